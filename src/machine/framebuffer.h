@@ -1,0 +1,54 @@
+// The graphics service on a 640 x 200, 1-bit framebuffer (80 bytes a row, bit 7 the leftmost
+// pixel, 1 = foreground).
+#pragma once
+#include <cstdint>
+
+#include "machine/graphics.h"
+
+class Framebuffer final : public GraphicsService {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 200;
+    static constexpr int kStride = 80;
+
+    Framebuffer();
+
+    uint16_t SetMode(uint8_t mode) override;
+    void SetFillPattern(const uint8_t* pattern) override;
+    void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) override;
+    void Box(uint8_t fill, int16_t x, int16_t y) override;
+    void Line(int16_t x, int16_t y) override;
+    void Point(int16_t x, int16_t y) override;
+    void Move(int16_t x, int16_t y) override;
+    void Color(uint8_t colour) override;
+    void Rule(uint8_t rule) override;
+    void LineStyle(uint16_t pattern) override;
+    void SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) override;
+    void PutImage(uint8_t rule, int16_t x, int16_t y, const uint8_t* buffer) override;
+    void Text(int16_t x, int16_t y, const char* text) override;
+    uint32_t FontLookup(uint16_t font) override;
+    void FontSelect(uint32_t address) override;
+    void Scroll(uint8_t dir, uint16_t distance, uint16_t si, int16_t x2, int16_t y2) override;
+
+    // For front ends and tests.
+    const uint8_t* Bits() const { return bits_; }
+    uint8_t* MutableBits() { return bits_; }
+    int Pixel(int x, int y) const { return (bits_[y * kStride + x / 8] >> (7 - x % 8)) & 1; }
+    bool InGraphicsMode() const { return graphics_; }
+    // Grows with every change of the picture or the mode, so a front end can present only
+    // when something changed.
+    uint64_t Generation() const { return generation_; }
+
+private:
+    void Touch() { ++generation_; }
+
+    uint8_t bits_[kStride * kHeight];
+    uint64_t generation_ = 0;
+    bool graphics_ = false;
+    int16_t posX_ = 0, posY_ = 0;
+    int16_t clipX1_ = 0, clipY1_ = 0, clipX2_ = kWidth - 1, clipY2_ = kHeight - 1;
+    uint8_t colour_ = 1, rule_ = 0;
+    uint16_t lineStyle_ = 0xFFFF;
+    uint8_t pattern_[8] = {};
+    uint16_t font_ = 0x0A0B;
+};

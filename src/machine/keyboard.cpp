@@ -1,0 +1,30 @@
+#include "machine/keyboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+uint16_t Keyboard::ReadKey()
+{
+    while (queue_.empty()) {
+        if (!source_) {
+            // Nobody can ever type: the same end as an exhausted key script.
+            std::fputs("envtune: key script exhausted\n", stderr);
+            std::exit(3);
+        }
+        source_->WaitKey();
+    }
+    uint16_t key = queue_.front();
+    queue_.pop_front();
+    return key;
+}
+
+bool Keyboard::KeyWaiting(uint16_t* key)
+{
+    if (queue_.empty() && source_)
+        source_->PollKeys();
+    if (queue_.empty())
+        return false;
+    if (key)
+        *key = queue_.front();
+    return true;
+}
