@@ -1,0 +1,15 @@
+// The window front end: the palmtop's screen in an SDL window, its keyboard from the window's.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "machine/keyboard.h"
+
+class Machine;
+
+// True when SDL can open a window here (an X11 or Wayland display, or a driver asked for).
+bool SdlDisplayAvailable();
+
+// Opens the window and hands back the key source to install in the machine's keyboard; null
+// with a message (no "envtune: " prefix) when the window or its settings cannot be used.
+std::unique_ptr<KeySource> MakeSdlFrontend(Machine& machine, std::string* error);

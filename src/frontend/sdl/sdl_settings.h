@@ -1,0 +1,33 @@
+// The window's own settings and where the picture goes in it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct SdlSettings {
+    int scale = 2;          // ENVTUNE_SCALE: window pixels a screen pixel is wide
+    bool tallPixels = false;  // ENVTUNE_PIXELS=tall: twice as tall as wide, as a desktop monitor shows 640x200
+    bool lcdPalette = true;   // ENVTUNE_PALETTE=lcd|plain
+};
+
+// Reads the settings from their values (null when unset); false with a message naming the
+// variable when one cannot be used.
+bool ParseSdlSettings(const char* scale, const char* pixels, const char* palette, SdlSettings* settings,
+                      std::string* error);
+bool ReadSdlSettings(SdlSettings* settings, std::string* error);   // from the environment
+
+struct PictureRect {
+    int x, y, w, h;
+    int scale;
+};
+
+// The largest whole scale at which the picture fits the window (at least 1), centred: whole
+// multiples keep every screen pixel the same size, so the picture stays sharp.
+PictureRect FitPicture(int windowW, int windowH, bool tallPixels);
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+struct Palette {
+    Rgb off, on, surround;
+};
+Palette PaletteFor(const SdlSettings& settings);

@@ -1,0 +1,296 @@
+// The window: one SDL window, a renderer and a 640x200 texture, pumped only while the
+// program waits for a key, so the process sleeps in SDL_WaitEvent when nobody types.
+#include <SDL.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/sdl/sdl_frontend.h"
+#include "frontend/sdl/sdl_keys.h"
+#include "frontend/sdl/sdl_png.h"
+#include "frontend/sdl/sdl_settings.h"
+#include "machine/framebuffer.h"
+#include "machine/machine.h"
+
+namespace {
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+uint32_t Argb(Rgb c) { return 0xFF000000u | c.r << 16 | c.g << 8 | c.b; }
+
+class SdlFrontend;
+SdlFrontend* live = nullptr;   // the one window, for the exit path
+void ShutdownLive();
+
+class SdlFrontend final : public KeySource {
+public:
+    SdlFrontend(Machine& machine, const SdlSettings& settings)
+        : machine_(machine), settings_(settings), palette_(PaletteFor(settings))
+    {
+    }
+    ~SdlFrontend() override { Shutdown(); }
+
+    bool Open(std::string* error);
+    void Shutdown();
+    void WaitKey() override;
+    void PollKeys() override;
+
+private:
+    void Handle(const SDL_Event& event);
+    void Present(bool force);
+    void Render();
+    void Screenshot();
+    void SignalReady();
+
+    Machine& machine_;
+    SdlSettings settings_;
+    Palette palette_;
+    bool sdlUp_ = false;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    SdlKeyTranslator translator_;
+    std::vector<uint16_t> keys_;
+    bool presented_ = false;
+    bool stale_ = true;   // the window lost its picture (exposed, resized)
+    uint64_t generation_ = 0;
+    bool readySent_ = false;
+};
+
+void ShutdownLive()
+{
+    if (live)
+        live->Shutdown();
+}
+
+bool SdlFrontend::Open(std::string* error)
+{
+    // Ctrl+C in the starting shell should end the program as it ends any other, not queue a
+    // quit event that only a waiting program would see.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    sdlUp_ = true;
+    live = this;
+    static bool registered = false;
+    if (!registered) {
+        std::atexit(ShutdownLive);
+        registered = true;
+    }
+    int rowHeight = settings_.tallPixels ? 2 : 1;
+    int scale = settings_.scale;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * rowHeight * scale > usable.h))
+            --scale;
+    window_.reset(SDL_CreateWindow("Envtune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   Framebuffer::kWidth * scale, Framebuffer::kHeight * rowHeight * scale,
+                                   SDL_WINDOW_RESIZABLE));
+    if (window_)
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (renderer_)
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         Framebuffer::kWidth, Framebuffer::kHeight));
+    if (!texture_) {
+        *error = std::string("cannot open the window: ") + SDL_GetError();
+        Shutdown();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_.get(), Framebuffer::kWidth, Framebuffer::kHeight * rowHeight);
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlFrontend::Shutdown()
+{
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    if (sdlUp_) {
+        SDL_Quit();
+        sdlUp_ = false;
+    }
+    if (live == this)
+        live = nullptr;
+}
+
+void SdlFrontend::WaitKey()
+{
+    Present(false);
+    SignalReady();
+    while (machine_.Keys().Empty()) {
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event)) {
+            std::fprintf(stderr, "envtune: the window stopped: %s\n", SDL_GetError());
+            std::exit(0);
+        }
+        Handle(event);
+        while (SDL_PollEvent(&event))
+            Handle(event);
+        Present(false);
+    }
+}
+
+void SdlFrontend::PollKeys()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Handle(event);
+    Present(false);
+}
+
+void SdlFrontend::Handle(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        // Nothing is pending outside the question's Yes, so closing ends without saving.
+        std::exit(0);
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            std::exit(0);
+        stale_ = true;
+        return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        presented_ = false;   // the texture's content is gone with the device
+        return;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F12) {
+            if (!event.key.repeat)
+                Screenshot();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    keys_.clear();
+    translator_.Translate(event, &keys_);
+    for (uint16_t key : keys_)
+        machine_.Keys().Push(key);
+}
+
+void SdlFrontend::Present(bool force)
+{
+    const Framebuffer& screen = machine_.Screen();
+    bool changed = !presented_ || screen.Generation() != generation_;
+    if (!changed && !stale_ && !force)
+        return;
+    if (changed) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0)
+            return;
+        uint32_t on = Argb(palette_.on), off = Argb(palette_.off);
+        for (int y = 0; y < Framebuffer::kHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            for (int x = 0; x < Framebuffer::kWidth; ++x)
+                row[x] = screen.Pixel(x, y) ? on : off;
+        }
+        SDL_UnlockTexture(texture_.get());
+        generation_ = screen.Generation();
+    }
+    Render();
+    SDL_RenderPresent(renderer_.get());
+    presented_ = true;
+    stale_ = false;
+}
+
+void SdlFrontend::Render()
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    PictureRect pic = FitPicture(w, h, settings_.tallPixels);
+    SDL_SetRenderDrawColor(renderer_.get(), palette_.surround.r, palette_.surround.g, palette_.surround.b, 0xFF);
+    SDL_RenderClear(renderer_.get());
+    SDL_Rect dst{pic.x, pic.y, pic.w, pic.h};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+}
+
+// The picture as the window shows it (its scale, pixel shape and palette, without the
+// margin), in the current host folder under a name that does not overwrite an older one.
+void SdlFrontend::Screenshot()
+{
+    Present(true);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    PictureRect pic = FitPicture(w, h, settings_.tallPixels);
+    SDL_Rect src{pic.x < 0 ? 0 : pic.x, pic.y < 0 ? 0 : pic.y, pic.w < w ? pic.w : w, pic.h < h ? pic.h : h};
+    Render();   // the back buffer's content is undefined after a present
+    std::vector<uint8_t> rgb(static_cast<size_t>(src.w) * src.h * 3);
+    bool read = SDL_RenderReadPixels(renderer_.get(), &src, SDL_PIXELFORMAT_RGB24, rgb.data(), src.w * 3) == 0;
+    SDL_RenderPresent(renderer_.get());
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    char cwd[4096];
+    std::string dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    std::string path = dir + "/envtune-" + stamp + ".png";
+    for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
+        path = dir + "/envtune-" + stamp + "-" + std::to_string(n) + ".png";
+    if (read && WriteRgbPng(path, src.w, src.h, rgb.data()))
+        std::fprintf(stderr, "envtune: screenshot written to %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "envtune: no screenshot: %s cannot be written\n", path.c_str());
+}
+
+// Tests wait for this instead of guessing how long a window takes to appear.
+void SdlFrontend::SignalReady()
+{
+    if (readySent_)
+        return;
+    readySent_ = true;
+    const char* fd = std::getenv("ENVTUNE_READY_FD");
+    if (fd && *fd) {
+        ssize_t ignored = write(std::atoi(fd), "ready\n", 6);
+        (void)ignored;
+    }
+}
+
+}  // namespace
+
+bool SdlDisplayAvailable()
+{
+    // Without a display server SDL could take over the console's screen (KMS/DRM), which a
+    // user in a remote shell never wants; a driver named on purpose is respected.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(driver && *driver) && !(x11 && *x11) && !(wayland && *wayland))
+        return false;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    bool any = SDL_GetNumVideoDisplays() > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    return any;
+}
+
+std::unique_ptr<KeySource> MakeSdlFrontend(Machine& machine, std::string* error)
+{
+    SdlSettings settings;
+    if (!ReadSdlSettings(&settings, error))
+        return nullptr;
+    auto frontend = std::make_unique<SdlFrontend>(machine, settings);
+    if (!frontend->Open(error))
+        return nullptr;
+    return frontend;
+}
