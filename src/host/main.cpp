@@ -1,0 +1,121 @@
+// The host: reads the machine settings once, boots the machine, picks a front end and runs the
+// program with its DOS argument 0. A setting that cannot be used stops the machine here.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "app/settings.h"
+#include "frontend/headless/headless.h"
+#include "frontend/headless/keyscript.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
+
+#if defined(ENVTUNE_HAVE_SDL)
+#include "frontend/sdl/sdl_frontend.h"
+#endif
+#if __has_include("frontend/tty/tty_frontend.h")
+#include "frontend/tty/tty_frontend.h"
+#define ENVTUNE_HAVE_TTY 1
+#endif
+
+namespace {
+
+[[noreturn]] void BadSetting(const std::string& message)
+{
+    std::fprintf(stderr, "envtune: %s\n", message.c_str());
+    std::exit(2);
+}
+
+Profile MachineProfile()
+{
+    Profile profile = Profile::Lx100;
+    const char* name = std::getenv("ENVTUNE_MACHINE");
+    if (name && !ParseProfile(name, &profile))
+        BadSetting(std::string("unknown machine '") + name + "' (100lx, 200lx, 95lx or desktop)");
+    return profile;
+}
+
+bool Built(const std::string& name)
+{
+#if defined(ENVTUNE_HAVE_SDL)
+    if (name == "sdl") return true;
+#endif
+#if defined(ENVTUNE_HAVE_TTY)
+    if (name == "tty") return true;
+#endif
+    return name == "headless";
+}
+
+// The front end asked for by name, or the first that can work here.
+std::string FrontendName()
+{
+    if (const char* name = std::getenv("ENVTUNE_FRONTEND")) {
+        if (std::string(name) != "sdl" && std::string(name) != "tty" && std::string(name) != "headless")
+            BadSetting(std::string("unknown front end '") + name + "' (sdl, tty or headless)");
+        if (!Built(name))
+            BadSetting(std::string("front end '") + name + "' is not built in");
+        return name;
+    }
+#if defined(ENVTUNE_HAVE_SDL)
+    if (SdlDisplayAvailable()) return "sdl";
+#endif
+    if (Built("tty") && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "tty";
+    return "headless";
+}
+
+std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machine)
+{
+    std::string error;
+    std::unique_ptr<KeySource> frontend;
+    if (name == "headless") {
+        frontend = MakeHeadlessFrontend(machine, std::getenv("ENVTUNE_KEYS"), &error);
+        if (!frontend) ExitBadKeyScript(error);
+        return frontend;
+    }
+#if defined(ENVTUNE_HAVE_SDL)
+    if (name == "sdl") frontend = MakeSdlFrontend(machine, &error);
+#endif
+#if defined(ENVTUNE_HAVE_TTY)
+    if (name == "tty") frontend = MakeTtyFrontend(machine, &error);
+#endif
+    if (!frontend) BadSetting(error);
+    return frontend;
+}
+
+std::string HostExecutable(const char* argv0)
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(argv0 ? argv0 : "") : exe.string();
+}
+
+std::string HostWorkingDirectory()
+{
+    std::error_code ec;
+    std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? std::string() : cwd.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Machine machine(MachineProfile());
+    std::string frontendName = FrontendName();
+    ConfigureDrivesOrExit(machine.DosDrives());
+    InstallMachine(&machine);
+
+    std::string argument0 = machine.DosDrives().Argument0(HostExecutable(argc > 0 ? argv[0] : nullptr));
+    machine.DosDrives().SetStartDirectory(HostWorkingDirectory());
+
+    // Declared after the machine, so it is gone before the keyboard it feeds.
+    std::unique_ptr<KeySource> frontend = StartFrontend(frontendName, machine);
+
+    char* dosArgv[] = {argument0.data(), nullptr};
+    return ProgramMain(1, dosArgv);
+}
