@@ -1,0 +1,176 @@
+// Braille cells from the 1-bit picture, and redraws that write only what changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/tty/braille.h"
+#include "frontend/tty/too_small.h"
+
+namespace {
+
+constexpr int kStride = 80;
+
+struct Picture {
+    uint8_t bits[kStride * 200] = {};
+    void Set(int x, int y) { bits[y * kStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
+};
+
+struct DotCase {
+    const char* text;
+    std::vector<std::pair<int, int>> pixels;   // relative to the cell's top-left
+    int col, row;
+    uint8_t want;
+};
+
+TEST(TtyBraille, PixelsBecomeTheirDots)
+{
+    const DotCase cases[] = {
+        {"empty", {}, 0, 0, 0x00},
+        {"top left is dot 1", {{0, 0}}, 0, 0, 0x01},
+        {"left column is dots 1 2 3 7", {{0, 1}}, 0, 0, 0x02},
+        {"third row left is dot 3", {{0, 2}}, 0, 0, 0x04},
+        {"bottom left is dot 7", {{0, 3}}, 0, 0, 0x40},
+        {"top right is dot 4", {{1, 0}}, 0, 0, 0x08},
+        {"right column is dots 4 5 6 8", {{1, 1}, {1, 2}}, 0, 0, 0x30},
+        {"bottom right is dot 8", {{1, 3}}, 0, 0, 0x80},
+        {"all eight", {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}, 0, 0, 0xFF},
+        {"a cell inside a byte", {{0, 0}, {1, 3}}, 3, 0, 0x81},
+        {"the last cell of a byte", {{1, 0}}, 3, 7, 0x08},
+        {"the bottom-right cell of the screen", {{1, 3}}, 319, 49, 0x80},
+    };
+    for (const DotCase& c : cases) {
+        Picture p;
+        for (auto [dx, dy] : c.pixels)
+            p.Set(c.col * 2 + dx, c.row * 4 + dy);
+        EXPECT_EQ(BrailleDots(p.bits, c.col, c.row), c.want) << c.text;
+        // The neighbours see none of it.
+        if (c.col + 1 < kBrailleCols) {
+            EXPECT_EQ(BrailleDots(p.bits, c.col + 1, c.row), 0) << c.text << ": right neighbour";
+        }
+        if (c.row + 1 < kBrailleRows) {
+            EXPECT_EQ(BrailleDots(p.bits, c.col, c.row + 1), 0) << c.text << ": cell below";
+        }
+    }
+}
+
+TEST(TtyBraille, DotsAreTheBraillePatternsBlock)
+{
+    std::string s;
+    AppendBraille(&s, 0x00);
+    AppendBraille(&s, 0x01);
+    AppendBraille(&s, 0xFF);
+    EXPECT_EQ(s, "\u2800\u2801\u28FF");
+}
+
+// Applies the canvas's output to a model terminal, so the test sees what a person would.
+struct ModelTerminal {
+    int cols, rows;
+    std::vector<std::string> cells;
+    int cx = 0, cy = 0;
+    ModelTerminal(int c, int r) : cols(c), rows(r), cells(static_cast<size_t>(c * r), " ") {}
+
+    void Apply(const std::string& out)
+    {
+        for (size_t i = 0; i < out.size();) {
+            if (out[i] == '\x1b') {
+                size_t end = out.find_first_of("HJ", i);
+                ASSERT_NE(end, std::string::npos);
+                if (out[end] == 'H') {
+                    int r = 0, c = 0;
+                    ASSERT_EQ(std::sscanf(out.c_str() + i, "\x1b[%d;%dH", &r, &c), 2);
+                    cy = r - 1;
+                    cx = c - 1;
+                } else {
+                    cells.assign(cells.size(), " ");
+                }
+                i = end + 1;
+            } else {
+                size_t n = (static_cast<uint8_t>(out[i]) & 0xE0) == 0xE0 ? 3 : 1;
+                ASSERT_TRUE(cx < cols && cy < rows) << "drawn outside the terminal";
+                cells[cy * cols + cx] = out.substr(i, n);
+                ++cx;
+                i += n;
+            }
+        }
+    }
+    std::string At(int c, int r) const { return cells[r * cols + c]; }
+};
+
+std::string Braille(uint8_t dots)
+{
+    std::string s;
+    AppendBraille(&s, dots);
+    return s;
+}
+
+TEST(TtyBraille, CanvasDrawsAllOnceThenOnlyChanges)
+{
+    Picture p;
+    p.Set(0, 0);
+    p.Set(639, 199);
+    ModelTerminal term(322, 52);
+    BrailleCanvas canvas;
+    std::string out;
+    canvas.Update(p.bits, 1, 1, &out);
+    term.Apply(out);
+    EXPECT_EQ(term.At(1, 1), Braille(0x01)) << "top-left cell at the origin";
+    EXPECT_EQ(term.At(320, 50), Braille(0x80)) << "bottom-right cell";
+    EXPECT_EQ(term.At(2, 1), Braille(0x00)) << "blank cells are drawn as blank braille";
+    EXPECT_EQ(term.At(0, 0), " ") << "nothing outside the picture";
+
+    out.clear();
+    canvas.Update(p.bits, 1, 1, &out);
+    EXPECT_TRUE(out.empty()) << "an unchanged picture writes nothing";
+
+    p.Set(100, 100);   // cell (50, 25)
+    p.Set(104, 100);   // cell (52, 25): one unchanged cell between
+    p.Set(300, 20);    // cell (150, 5)
+    out.clear();
+    canvas.Update(p.bits, 1, 1, &out);
+    EXPECT_LT(out.size(), 60u) << "only the changed cells: " << out.size() << " bytes";
+    term.Apply(out);
+    EXPECT_EQ(term.At(51, 26), Braille(0x01));
+    EXPECT_EQ(term.At(52, 26), Braille(0x00)) << "the cell between keeps its content";
+    EXPECT_EQ(term.At(53, 26), Braille(0x01));
+    EXPECT_EQ(term.At(151, 6), Braille(0x01));
+
+    canvas.Invalidate();
+    out.clear();
+    canvas.Update(p.bits, 1, 1, &out);
+    EXPECT_GT(out.size(), static_cast<size_t>(kBrailleCols * kBrailleRows * 3)) << "invalidated: all again";
+}
+
+TEST(TtyBraille, TooSmallMessageIsCentredAndFits)
+{
+    struct SizeCase {
+        const char* text;
+        int cols, rows;
+    };
+    const SizeCase cases[] = {{"a common terminal", 80, 24}, {"narrow", 30, 10}, {"one line", 200, 1}};
+    for (const SizeCase& c : cases) {
+        std::string out;
+        AppendTooSmall(&out, c.cols, c.rows);
+        ModelTerminal term(c.cols, c.rows);
+        term.Apply(out);
+        std::string all;
+        for (int r = 0; r < c.rows; ++r)
+            for (int col = 0; col < c.cols; ++col)
+                all += term.At(col, r);
+        EXPECT_NE(all.find("320 x 50"), std::string::npos) << c.text << ": says the size it needs";
+        if (c.cols >= 45 && c.rows >= 4) {
+            EXPECT_NE(all.find("this terminal has " + std::to_string(c.cols) + " x " + std::to_string(c.rows)),
+                      std::string::npos) << c.text;
+            EXPECT_NE(all.find("font smaller"), std::string::npos) << c.text << ": says how";
+        }
+    }
+    std::string out;
+    AppendTooSmall(&out, 80, 24);
+    ModelTerminal term(80, 24);
+    term.Apply(out);
+    EXPECT_EQ(term.At(0, 11), " ") << "centred, not at the left edge";
+}
+
+}  // namespace
