@@ -1,0 +1,2 @@
+// Stands in for the host program until it exists.
+int main() { return 2; }
