@@ -1,13 +1,172 @@
 // DOS over host folders: drives, paths, current directories, files, directory search, the
-// critical-error vector. (Filled in by the DOS layer's implementation.)
+// critical-error vector. Only mapped drives exist; a mapped folder that is missing is a drive
+// that is not ready.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+// DOS error codes as interrupt 21h reports them.
+constexpr int16_t DOSERR_FILE_NOT_FOUND = 2;
+constexpr int16_t DOSERR_PATH_NOT_FOUND = 3;
+constexpr int16_t DOSERR_ACCESS_DENIED = 5;
+constexpr int16_t DOSERR_INVALID_ACCESS = 12;
+constexpr int16_t DOSERR_INVALID_DRIVE = 15;
+constexpr int16_t DOSERR_NOT_SAME_DEVICE = 17;
+constexpr int16_t DOSERR_NO_MORE_FILES = 18;
+constexpr int16_t DOSERR_FAIL_ON_INT24 = 83;
+
+// Directory entry attributes.
+constexpr uint16_t DOSATTR_READONLY = 0x01;
+constexpr uint16_t DOSATTR_HIDDEN = 0x02;
+constexpr uint16_t DOSATTR_SYSTEM = 0x04;
+constexpr uint16_t DOSATTR_VOLUME = 0x08;
+constexpr uint16_t DOSATTR_DIRECTORY = 0x10;
+constexpr uint16_t DOSATTR_ARCHIVE = 0x20;
+
+// Interrupt 24h: the handler's answer in AL, the allowed answers in AH, the error in DI.
+constexpr uint8_t CRIT_IGNORE = 0;
+constexpr uint8_t CRIT_RETRY = 1;
+constexpr uint8_t CRIT_ABORT = 2;
+constexpr uint8_t CRIT_FAIL = 3;
+constexpr uint8_t CRIT_AH_WRITE = 0x01;
+constexpr uint8_t CRIT_AH_FAIL = 0x08;
+constexpr uint8_t CRIT_AH_RETRY = 0x10;
+constexpr uint8_t CRIT_AH_IGNORE = 0x20;
+constexpr uint16_t CRIT_DRIVE_NOT_READY = 2;
+// DOS 3.3 and later offer Retry and Fail for a drive that is not ready.
+constexpr uint8_t CRIT_DEFAULT_ANSWERS = CRIT_AH_RETRY | CRIT_AH_FAIL;
+// An Abort ends the program; the machine reports it with this exit status.
+constexpr int DOS_ABORT_EXIT_STATUS = 4;
+
+typedef uint8_t (*CritErrVector)(uint8_t ah, uint16_t errorCode);
+
+// The DOS prompt on standard error, then Fail.
+uint8_t DosDefaultCritErrHandler(uint8_t ah, uint16_t errorCode);
+
+struct DosFile;
+
+// The disk transfer area of find first/next.
+struct DosFindData {
+    // The search in progress, kept in the record as DOS keeps it in the DTA's reserved part.
+    uint8_t searchDrive;        // 0 = A
+    char searchDir[80];         // directory searched, "\" for a root, "\_DAT" below it
+    char searchPattern[11];     // name and extension, blank-padded, "?" for any character
+    uint16_t searchAttr;
+    uint16_t searchNext;        // position of the next candidate in the directory
+    // The entry found.
+    uint8_t attrib;
+    uint16_t time;
+    uint16_t date;
+    uint32_t size;
+    char name[13];              // 8.3 name in capitals
+};
 
 class Dos {
 public:
     Dos();
     ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // Machine settings: "C=/path,A=/other/path", or null for the default C: drive (created with
+    // an empty _DAT folder the first time). False with a one-line reason for a setting that
+    // cannot be used; the map is then empty.
+    bool Configure(const char* drivesSetting, std::string* error);
+    // A and B are the removable drives when not said otherwise by the map.
+    void MapDrive(char letter, std::string hostFolder, bool removable = false);
+    bool DriveMapped(uint8_t drive) const;   // 0 = A
+    std::string HostFolder(uint8_t drive) const;
+
+    // Argument 0: the DOS path of the executable on a mapped drive, else C:\ENVTUNE.EXE.
+    std::string Argument0(const std::string& hostExe);
+    // The current drive and directory at start: the host working directory when it lies on a
+    // mapped drive, else the root of C:.
+    void SetStartDirectory(const std::string& hostCwd);
     // The host file a program path names: the DOS path on a mapped drive when it resolves to a
     // file there, else the path as a host path.
     std::string HostPathForProgram(const char* path);
+
+    // Interrupt 21h services.
+    uint8_t GetCurrentDrive() const { return currentDrive_; }
+    void SelectDrive(uint8_t drive);
+    int16_t ChangeDir(const char* path);
+    int16_t GetCurrentDir(uint8_t drive, char* path64);
+    int16_t GetAttributes(const char* path, uint16_t* attr);
+    int16_t FindFirst(const char* mask, uint16_t attrMask, DosFindData* find);
+    int16_t FindNext(DosFindData* find);
+    int16_t LastError() const { return lastError_; }
+
+    // The C library's streams over DOS paths.
+    DosFile* Fopen(const char* path, const char* mode);
+    DosFile* FopenReplace(const char* path, const char* mode);
+    char* Fgets(char* buffer, int size, DosFile* file);
+    size_t Fread(void* buffer, size_t size, size_t count, DosFile* file);
+    size_t Fwrite(const void* buffer, size_t size, size_t count, DosFile* file);
+    int Fputs(const char* text, DosFile* file);
+    int Fclose(DosFile* file);
+    int Rename(const char* oldPath, const char* newPath);
+    int Remove(const char* path);
+
+    // Interrupt 24h.
+    CritErrVector GetCritErrVector() const { return critVector_; }
+    void SetCritErrVector(CritErrVector vector) { critVector_ = vector; }
+    // Which answers this DOS offers for a drive that is not ready (DOS before 3.0 knew no
+    // Fail and offered Ignore instead).
+    void SetCritErrAnswers(uint8_t ahBits) { critAnswers_ = ahBits; }
+
+    // One resolved DOS path: internal to the DOS layer, public for its helpers.
+    struct Resolved;
+    enum class Ready { Yes, Failed, Ignored };
+
+private:
+    struct Drive {
+        bool mapped = false;
+        bool removable = false;
+        std::string host;
+        std::vector<std::string> cwd;   // components in capitals
+    };
+
+    int16_t Resolve(const char* path, bool writing, Resolved* out);
+    Ready CheckReady(uint8_t drive, bool writing);
+    int16_t Fail(int16_t error) { lastError_ = error; return error; }
+    DosFile* Open(const char* path, const char* mode, bool replace);
+    std::string DosPathOfHost(const std::string& host, bool wantDir);
+    void ResetDrives();
+
+    Drive drives_[26];
+    uint8_t currentDrive_ = 2;
+    int16_t lastError_ = 0;
+    CritErrVector critVector_ = DosDefaultCritErrHandler;
+    uint8_t critAnswers_ = CRIT_DEFAULT_ANSWERS;
 };
+
+// Reads ENVTUNE_DRIVES into the machine's drives; a setting that cannot be used stops the
+// machine: "envtune: ..." on standard error, exit status 2.
+void ConfigureDrivesOrExit(Dos& dos);
+
+// The palmtop's names for the DOS services, forwarding to the machine's DOS.
+DosFile* DosFopen(const char* path, const char* mode);
+// Writes under a temporary name beside the file and puts it in the file's place only on a clean
+// close; a failed write or close leaves the old file as it was. Modes "w" and "wb".
+DosFile* DosFopenReplace(const char* path, const char* mode);
+char* DosFgets(char* buffer, int size, DosFile* file);
+size_t DosFread(void* buffer, size_t size, size_t count, DosFile* file);
+size_t DosFwrite(const void* buffer, size_t size, size_t count, DosFile* file);
+int DosFputs(const char* text, DosFile* file);
+int DosFclose(DosFile* file);
+int DosRename(const char* oldPath, const char* newPath);
+int DosRemove(const char* path);
+
+uint8_t DosGetCurrentDrive();
+void DosSelectDrive(uint8_t drive);
+int16_t DosChangeDir(const char* path);
+int16_t DosGetCurrentDir(uint8_t drive, char* path64);
+int16_t DosGetAttributes(const char* path, uint16_t* attr);
+int16_t DosFindFirst(const char* mask, uint16_t attrMask, DosFindData* find);
+int16_t DosFindNext(DosFindData* find);
+int16_t DosGetLastError();
+CritErrVector DosGetCritErrVector();
+void DosSetCritErrVector(CritErrVector vector);
+const char* DosGetEnv(const char* name);

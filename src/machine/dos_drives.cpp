@@ -1,0 +1,189 @@
+// The drive map: host folders as drive letters, from the machine settings.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/dos_internal.h"
+
+namespace {
+
+std::string Absolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+bool MakeFolders(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        std::string prefix = path.substr(0, i);
+        struct stat st;
+        if (stat(prefix.c_str(), &st) != 0 && mkdir(prefix.c_str(), 0777) != 0)
+            return false;
+    }
+    return true;
+}
+
+// C: under $XDG_DATA_HOME (or ~/.local/share), made with an empty _DAT folder the first time.
+bool DefaultDrive(std::string* folder, std::string* error)
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/')
+        *folder = std::string(xdg) + "/envtune/C";
+    else if (home && *home)
+        *folder = std::string(home) + "/.local/share/envtune/C";
+    else {
+        *error = "ENVTUNE_DRIVES is not set and there is no home folder for the default C: drive";
+        return false;
+    }
+    struct stat st;
+    if (stat(folder->c_str(), &st) == 0)
+        return true;
+    if (!MakeFolders(*folder) || mkdir((*folder + "/_DAT").c_str(), 0777) != 0) {
+        *error = "cannot create the default C: drive at " + *folder;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Dos::Dos() = default;
+Dos::~Dos() = default;
+
+void Dos::ResetDrives()
+{
+    for (Drive& d : drives_)
+        d = Drive();
+    currentDrive_ = 2;
+}
+
+void Dos::MapDrive(char letter, std::string hostFolder, bool removable)
+{
+    int d = dosfs::Upper(std::string(1, letter))[0] - 'A';
+    if (d < 0 || d >= 26)
+        return;
+    drives_[d].mapped = true;
+    drives_[d].removable = removable;
+    drives_[d].host = std::move(hostFolder);
+    drives_[d].cwd.clear();
+    // The current drive is C: when there is one, else the first mapped drive.
+    if (!drives_[currentDrive_].mapped || (d == 2))
+        currentDrive_ = static_cast<uint8_t>(d);
+}
+
+bool Dos::DriveMapped(uint8_t drive) const { return drive < 26 && drives_[drive].mapped; }
+
+std::string Dos::HostFolder(uint8_t drive) const { return DriveMapped(drive) ? drives_[drive].host : std::string(); }
+
+bool Dos::Configure(const char* drivesSetting, std::string* error)
+{
+    ResetDrives();
+    if (!drivesSetting) {
+        std::string folder;
+        if (!DefaultDrive(&folder, error))
+            return false;
+        MapDrive('C', folder);
+        return true;
+    }
+    std::string setting(drivesSetting);
+    size_t start = 0;
+    do {
+        size_t comma = setting.find(',', start);
+        std::string entry = setting.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? std::string::npos : comma + 1;
+        char letter = entry.size() > 2 ? dosfs::Upper(entry.substr(0, 1))[0] : 0;
+        if (letter < 'A' || letter > 'Z' || entry[1] != '=') {
+            *error = "ENVTUNE_DRIVES: malformed entry \"" + entry + "\" (want LETTER=/host/folder)";
+            ResetDrives();
+            return false;
+        }
+        if (drives_[letter - 'A'].mapped) {
+            *error = std::string("ENVTUNE_DRIVES: drive ") + letter + ": given twice";
+            ResetDrives();
+            return false;
+        }
+        MapDrive(letter, Absolute(entry.substr(2)), letter == 'A' || letter == 'B');
+    } while (start != std::string::npos);
+    return true;
+}
+
+void ConfigureDrivesOrExit(Dos& dos)
+{
+    std::string error;
+    if (!dos.Configure(std::getenv("ENVTUNE_DRIVES"), &error)) {
+        std::fprintf(stderr, "envtune: %s\n", error.c_str());
+        std::exit(2);
+    }
+}
+
+// The DOS path of a host file or folder that lies on a mapped drive and that DOS can name (every
+// component 8.3, within the DOS limits, resolving back to the same host file); else empty.
+std::string Dos::DosPathOfHost(const std::string& host, bool wantDir)
+{
+    std::string real = RealPath(host);
+    for (int d = 0; d < 26 && !real.empty(); ++d) {
+        std::string root = drives_[d].mapped ? RealPath(drives_[d].host) : std::string();
+        if (root.empty() || real.compare(0, root.size(), root) != 0)
+            continue;
+        if (real.size() > root.size() && real[root.size()] != '/' && root != "/")
+            continue;
+        std::string dos = std::string(1, static_cast<char>('A' + d)) + ":\\";
+        std::string rest = real.substr(root.size());
+        for (char& c : rest)
+            c = c == '/' ? '\\' : c;
+        dos += rest.empty() ? rest : dosfs::Upper(rest.substr(rest[0] == '\\' ? 1 : 0));
+        Resolved r;
+        if (Resolve(dos.c_str(), false, &r) == 0 && r.exists && r.isDir == wantDir && RealPath(r.host) == real)
+            return dos;
+    }
+    return std::string();
+}
+
+std::string Dos::Argument0(const std::string& hostExe)
+{
+    std::string dos = DosPathOfHost(hostExe, false);
+    return dos.empty() ? "C:\\ENVTUNE.EXE" : dos;
+}
+
+void Dos::SetStartDirectory(const std::string& hostCwd)
+{
+    std::string dos = DosPathOfHost(hostCwd, true);
+    if (!dos.empty() && ChangeDir(dos.c_str()) == 0) {
+        SelectDrive(static_cast<uint8_t>(dos[0] - 'A'));
+        return;
+    }
+    if (DriveMapped(2)) {
+        drives_[2].cwd.clear();
+        SelectDrive(2);
+    }
+}
+
+std::string Dos::HostPathForProgram(const char* path)
+{
+    Resolved r;
+    if (path && *path && Resolve(path, false, &r) == 0 && r.exists && !r.isDir)
+        return r.host;
+    return path ? std::string(path) : std::string();
+}
+
+const char* DosGetEnv(const char* name) { return std::getenv(name); }

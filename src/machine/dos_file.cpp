@@ -1,0 +1,264 @@
+// The C library's file streams over DOS paths. Text mode keeps files DOS text files: LF goes out
+// as CR LF, CR LF comes in as LF, and Ctrl-Z ends the input.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/dos_internal.h"
+
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+
+struct Mode {
+    char kind = 0;     // 'r', 'w' or 'a'
+    bool update = false;
+    bool text = true;
+};
+
+bool ParseMode(const char* text, Mode* mode)
+{
+    if (!text || !std::strchr("rwa", text[0]) || !text[0])
+        return false;
+    mode->kind = text[0];
+    for (const char* p = text + 1; *p; ++p) {
+        if (*p == 'b') mode->text = false;
+        else if (*p == 't') mode->text = true;
+        else if (*p == '+') mode->update = true;
+        else return false;
+    }
+    return true;
+}
+
+const char* HostMode(const Mode& m)
+{
+    if (m.kind == 'r') return m.update ? "r+b" : "rb";
+    if (m.kind == 'w') return m.update ? "w+b" : "wb";
+    return m.update ? "a+b" : "ab";
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
+
+// A temporary file beside the target, named so that DOS does not see it (a dot name), with the
+// mode the target has (or the one a new file gets).
+FILE* OpenTemporary(const std::string& folder, const struct stat* target, std::string* tempHost)
+{
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *tempHost = folder + "/.envtune-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        int fd = open(tempHost->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return nullptr;
+        if (target)
+            fchmod(fd, target->st_mode & 07777);
+        FILE* file = fdopen(fd, "wb");
+        if (!file) {
+            close(fd);
+            unlink(tempHost->c_str());
+        }
+        return file;
+    }
+    return nullptr;
+}
+
+std::string RealTarget(const std::string& host)
+{
+    // A symbolic link in the drive is followed: the file it names is the one replaced.
+    char* real = realpath(host.c_str(), nullptr);
+    std::string out = real ? real : host;
+    std::free(real);
+    return out;
+}
+
+}  // namespace
+
+DosFile::~DosFile()
+{
+    if (!tempHost.empty()) {
+        file.reset();
+        unlink(tempHost.c_str());
+    }
+}
+
+DosFile* Dos::Open(const char* path, const char* mode, bool replace)
+{
+    Mode m;
+    if (!ParseMode(mode, &m) || (replace && (m.kind != 'w' || m.update))) {
+        Fail(DOSERR_INVALID_ACCESS);
+        return nullptr;
+    }
+    Resolved r;
+    bool writing = m.kind != 'r' || m.update;
+    if (Resolve(path, writing, &r) != 0)
+        return nullptr;
+    if (r.ignored || r.dos.empty() || r.isDir || r.trailingSeparator) {
+        Fail(r.ignored || r.isDir || r.dos.empty() ? DOSERR_ACCESS_DENIED : DOSERR_PATH_NOT_FOUND);
+        return nullptr;
+    }
+    if (!r.exists && m.kind == 'r') {
+        Fail(DOSERR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    if (r.exists && writing && dosfs::IsReadOnly(r.st)) {
+        Fail(DOSERR_ACCESS_DENIED);
+        return nullptr;
+    }
+    auto file = std::make_unique<DosFile>();
+    file->text = m.text;
+    if (replace) {
+        file->targetHost = r.exists ? RealTarget(r.host) : r.host;
+        file->file.reset(OpenTemporary(FolderOf(file->targetHost), r.exists ? &r.st : nullptr, &file->tempHost));
+        if (!file->file)
+            file->tempHost.clear();
+    } else {
+        file->file.reset(std::fopen(r.host.c_str(), HostMode(m)));
+    }
+    if (!file->file) {
+        Fail(DOSERR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return file.release();
+}
+
+DosFile* Dos::Fopen(const char* path, const char* mode) { return Open(path, mode, false); }
+DosFile* Dos::FopenReplace(const char* path, const char* mode) { return Open(path, mode, true); }
+
+namespace {
+
+// One byte of input as the stream gives it: in text mode CR LF becomes LF and Ctrl-Z ends it.
+int GetByte(DosFile* f)
+{
+    if (!f->text)
+        return std::fgetc(f->file.get());
+    if (f->endSeen)
+        return EOF;
+    int c = f->pending != EOF ? f->pending : std::fgetc(f->file.get());
+    f->pending = EOF;
+    if (c == kCtrlZ) {
+        f->endSeen = true;
+        return EOF;
+    }
+    if (c == '\r') {
+        int next = std::fgetc(f->file.get());
+        if (next == '\n')
+            return '\n';
+        f->pending = next;   // a lone CR is an ordinary character
+    }
+    return c;
+}
+
+bool PutByte(DosFile* f, unsigned char c)
+{
+    if (f->text && c == '\n' && std::fputc('\r', f->file.get()) == EOF)
+        return false;
+    return std::fputc(c, f->file.get()) != EOF;
+}
+
+}  // namespace
+
+char* Dos::Fgets(char* buffer, int size, DosFile* f)
+{
+    if (!f || !buffer || size <= 0)
+        return nullptr;
+    int n = 0;
+    while (n < size - 1) {
+        int c = GetByte(f);
+        if (c == EOF)
+            break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    if (std::ferror(f->file.get()))
+        f->failed = true;
+    buffer[n] = '\0';
+    return n == 0 && size > 1 ? nullptr : buffer;
+}
+
+size_t Dos::Fread(void* buffer, size_t size, size_t count, DosFile* f)
+{
+    if (!f || size == 0 || count > SIZE_MAX / size)
+        return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t total = size * count, n = 0;
+    for (int c; n < total && (c = GetByte(f)) != EOF;)
+        out[n++] = static_cast<unsigned char>(c);
+    if (std::ferror(f->file.get()))
+        f->failed = true;
+    return n / size;
+}
+
+size_t Dos::Fwrite(const void* buffer, size_t size, size_t count, DosFile* f)
+{
+    if (!f || size == 0 || count > SIZE_MAX / size)
+        return 0;
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    size_t total = size * count, n = 0;
+    while (n < total && PutByte(f, in[n]))
+        ++n;
+    if (n < total)
+        f->failed = true;
+    return n / size;
+}
+
+int Dos::Fputs(const char* text, DosFile* f)
+{
+    size_t length = text ? std::strlen(text) : 0;
+    if (!f || Fwrite(text, 1, length, f) != length)
+        return EOF;
+    return 1;
+}
+
+int Dos::Fclose(DosFile* f)
+{
+    if (!f)
+        return EOF;
+    std::unique_ptr<DosFile> owner(f);
+    FILE* file = f->file.release();
+    bool ok = !f->failed && !std::ferror(file) && std::fflush(file) == 0;
+    if (!f->tempHost.empty())
+        ok = ok && fsync(fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    if (f->tempHost.empty())
+        return ok ? 0 : EOF;
+    // A replacement takes the old file's place only when it is complete; else the temporary
+    // goes (the destructor removes it) and the old file stays as it was.
+    if (!ok || rename(f->tempHost.c_str(), f->targetHost.c_str()) != 0)
+        return EOF;
+    f->tempHost.clear();
+    return 0;
+}
+
+int Dos::Rename(const char* oldPath, const char* newPath)
+{
+    Resolved from, to;
+    if (Resolve(oldPath, true, &from) != 0 || Resolve(newPath, true, &to) != 0)
+        return -1;
+    if (from.ignored || to.ignored || from.dos.empty() || to.dos.empty())
+        return Fail(DOSERR_ACCESS_DENIED), -1;
+    if (!from.exists)
+        return Fail(DOSERR_FILE_NOT_FOUND), -1;
+    if (from.drive != to.drive)
+        return Fail(DOSERR_NOT_SAME_DEVICE), -1;
+    // DOS never renames over an existing name.
+    if (to.exists || rename(from.host.c_str(), to.host.c_str()) != 0)
+        return Fail(DOSERR_ACCESS_DENIED), -1;
+    return 0;
+}
+
+int Dos::Remove(const char* path)
+{
+    Resolved r;
+    if (Resolve(path, true, &r) != 0)
+        return -1;
+    if (!r.exists && !r.ignored)
+        return Fail(DOSERR_FILE_NOT_FOUND), -1;
+    if (r.ignored || r.dos.empty() || r.isDir || dosfs::IsReadOnly(r.st) || unlink(r.host.c_str()) != 0)
+        return Fail(DOSERR_ACCESS_DENIED), -1;
+    return 0;
+}

@@ -1,0 +1,65 @@
+// What the DOS layer's files share: resolved paths, host directory listings, open streams.
+#pragma once
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/dos.h"
+
+struct Dos::Resolved {
+    uint8_t drive = 0;
+    std::vector<std::string> dos;   // the canonical path's components, in capitals
+    std::string spelling;           // the last component as the program spelled it
+    std::string host;               // the host path of the last component, or the drive folder
+    bool trailingSeparator = false;
+    bool exists = false;
+    bool isDir = false;
+    bool ignored = false;           // the drive was not ready and the handler answered Ignore
+    struct stat st {};
+};
+
+namespace dosfs {
+
+constexpr size_t kMaxPath = 79;     // characters of a path in an 80-byte buffer
+constexpr size_t kMaxCurDir = 63;   // characters of a current directory in the 64-byte buffer
+
+// A name as DOS spells it: 1 to 8 characters, optionally a dot and 1 to 3 more, from the
+// characters DOS allows in names. The result is in capitals; false when it does not fit.
+bool Fits83(const std::string& name, std::string* upper);
+std::string Upper(std::string text);
+
+struct HostEntry {
+    std::string dosName;    // in capitals
+    std::string hostName;
+    struct stat st;
+};
+
+// The entries of a host folder that DOS can see (8.3 names, files and directories), in the
+// byte order of their DOS names; of host names differing only in case the byte-wise first.
+bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries);
+bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry);
+bool IsReadOnly(const struct stat& st);
+uint8_t AttributesOf(const std::string& hostName, const struct stat& st);
+void DosTimeDate(const struct stat& st, uint16_t* time, uint16_t* date);
+std::string Join(const std::vector<std::string>& parts, char separator);
+
+}  // namespace dosfs
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+struct DosFile {
+    std::unique_ptr<FILE, FileCloser> file;
+    bool text = true;
+    bool failed = false;       // a write or read error seen on the stream
+    bool endSeen = false;      // Ctrl-Z read in text mode
+    int pending = EOF;         // the byte read after a lone CR
+    // A replacement stream: written to tempHost, renamed over targetHost on a clean close.
+    std::string tempHost;
+    std::string targetHost;
+    ~DosFile();
+};

@@ -1,0 +1,133 @@
+// Host folders as DOS sees them: 8.3 names in capitals, attributes, dates.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "machine/dos_internal.h"
+
+namespace dosfs {
+
+namespace {
+bool DosNameChar(unsigned char c)
+{
+    // Letters, digits, the punctuation DOS accepts in names, and the upper code page.
+    return c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool AllNameChars(const std::string& part)
+{
+    return std::all_of(part.begin(), part.end(), [](char c) { return DosNameChar(static_cast<unsigned char>(c)); });
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+}  // namespace
+
+std::string Upper(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool Fits83(const std::string& name, std::string* upper)
+{
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string::npos && ext.empty()))
+        return false;
+    if (!AllNameChars(base) || !AllNameChars(ext))
+        return false;
+    if (upper)
+        *upper = Upper(name);
+    return true;
+}
+
+bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
+{
+    entries->clear();
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir)
+        return false;
+    while (dirent* d = readdir(dir.get())) {
+        HostEntry e;
+        e.hostName = d->d_name;
+        if (!Fits83(e.hostName, &e.dosName))
+            continue;
+        // Symbolic links are followed; only files and directories are DOS's to see.
+        if (stat((folder + "/" + e.hostName).c_str(), &e.st) != 0)
+            continue;
+        if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode))
+            continue;
+        entries->push_back(std::move(e));
+    }
+    std::sort(entries->begin(), entries->end(), [](const HostEntry& a, const HostEntry& b) {
+        return a.dosName != b.dosName ? a.dosName < b.dosName : a.hostName < b.hostName;
+    });
+    // Host names differing only in case are one DOS name: the byte-wise first spelling wins.
+    auto last = std::unique(entries->begin(), entries->end(),
+                            [](const HostEntry& a, const HostEntry& b) { return a.dosName == b.dosName; });
+    entries->erase(last, entries->end());
+    return true;
+}
+
+bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry)
+{
+    std::vector<HostEntry> entries;
+    if (!ListHostDir(folder, &entries))
+        return false;
+    auto it = std::lower_bound(entries.begin(), entries.end(), dosName,
+                               [](const HostEntry& e, const std::string& n) { return e.dosName < n; });
+    if (it == entries.end() || it->dosName != dosName)
+        return false;
+    *entry = std::move(*it);
+    return true;
+}
+
+bool IsReadOnly(const struct stat& st)
+{
+    // Permissions decide, also for a superuser whom the host would let write anyway.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+uint8_t AttributesOf(const std::string& hostName, const struct stat& st)
+{
+    uint8_t attr = S_ISDIR(st.st_mode) ? DOSATTR_DIRECTORY : DOSATTR_ARCHIVE;
+    if (IsReadOnly(st))
+        attr |= DOSATTR_READONLY;
+    // Dot names are hidden on the host; they never fit 8.3, so DOS lists none of them.
+    if (!hostName.empty() && hostName[0] == '.' && hostName != "." && hostName != "..")
+        attr |= DOSATTR_HIDDEN;
+    return attr;
+}
+
+void DosTimeDate(const struct stat& st, uint16_t* time, uint16_t* date)
+{
+    std::tm tm {};
+    time_t t = st.st_mtime;
+    localtime_r(&t, &tm);
+    int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+    *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    *date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+std::string Join(const std::vector<std::string>& parts, char separator)
+{
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace dosfs
