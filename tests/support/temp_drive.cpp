@@ -94,3 +94,27 @@ int RunInChild(int (*body)(void*), void* context, long fileSizeLimit)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int RunInChildCapture(int (*body)(void*), void* context, std::string* err)
+{
+    char path[] = "/tmp/envtune-stderr-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return -1;
+    struct Redirected {
+        int (*body)(void*);
+        void* context;
+        int fd;
+    } r{body, context, fd};
+    int status = RunInChild(
+        [](void* p) {
+            auto* r = static_cast<Redirected*>(p);
+            dup2(r->fd, 2);
+            return r->body(r->context);
+        },
+        &r);
+    close(fd);
+    *err = ReadHostFile(path);
+    unlink(path);
+    return status;
+}

@@ -32,3 +32,5 @@ std::string DescribeTree(const std::string& folder);
 // size limit the child's files cannot grow past it (SIGXFSZ ignored: writes fail instead), as
 // on a full disk.
 int RunInChild(int (*body)(void*), void* context, long fileSizeLimit = -1);
+// The same, with the child's standard error collected into *err.
+int RunInChildCapture(int (*body)(void*), void* context, std::string* err);
