@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/sdl/sdl_clipboard.h"
 #include "frontend/sdl/sdl_frontend.h"
 #include "frontend/sdl/sdl_keys.h"
 #include "frontend/sdl/sdl_png.h"
 #include "frontend/sdl/sdl_settings.h"
+#include "machine/clipboard.h"
 #include "machine/framebuffer.h"
 #include "machine/machine.h"
 
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
     SdlKeyTranslator translator_;
+    SdlClipboardHost clipboardHost_;
     std::vector<uint16_t> keys_;
     bool presented_ = false;
     bool stale_ = true;   // the window lost its picture (exposed, resized)
@@ -115,11 +118,18 @@ bool SdlFrontend::Open(std::string* error)
     }
     SDL_SetWindowMinimumSize(window_.get(), Framebuffer::kWidth, Framebuffer::kHeight * rowHeight);
     SDL_StartTextInput();
+    if (ClipboardService* clipboard = machine_.Clipboard())
+        clipboard->SetHost(&clipboardHost_);
+    machine_.Keys().SetSource(this);
     return true;
 }
 
 void SdlFrontend::Shutdown()
 {
+    if (machine_.Keys().Source() == this)
+        machine_.Keys().SetSource(nullptr);
+    if (ClipboardService* clipboard = machine_.Clipboard(); clipboard && clipboard->Host() == &clipboardHost_)
+        clipboard->SetHost(nullptr);
     texture_.reset();
     renderer_.reset();
     window_.reset();

@@ -22,7 +22,12 @@ namespace {
 class TtyFrontend final : public KeySource {
 public:
     explicit TtyFrontend(Machine& machine) : machine_(machine) {}
-    ~TtyFrontend() override { LeaveTerminal(); }
+    ~TtyFrontend() override
+    {
+        if (machine_.Keys().Source() == this)
+            machine_.Keys().SetSource(nullptr);
+        LeaveTerminal();
+    }
 
     void WaitKey() override;
     void PollKeys() override;
@@ -145,5 +150,7 @@ std::unique_ptr<KeySource> MakeTtyFrontend(Machine& machine, std::string* error)
 {
     if (!EnterTerminal(error))
         return nullptr;
-    return std::make_unique<TtyFrontend>(machine);
+    auto frontend = std::make_unique<TtyFrontend>(machine);
+    machine.Keys().SetSource(frontend.get());
+    return frontend;
 }
