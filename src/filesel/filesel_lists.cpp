@@ -1,0 +1,73 @@
+#include <cstdio>
+#include <cstring>
+
+#include "dialog/listops.h"
+#include "filesel/dosdir.h"
+#include "filesel/filesel_steps.h"
+#include "items/edit.h"
+
+namespace {
+
+// Attribute mask 0 finds the normal files: read-only and archived ones too, not hidden or
+// system files, directories or volume labels.
+void FillFiles(FileSelectState* state, const char* mask)
+{
+    DosFindData find;
+    for (int16_t error = FindFirst(mask, 0, &find); error == 0; error = FindNext(&find))
+        ListInsert(state->dialog, FS_FILES, LB_SORTED, find.name);
+}
+
+// DOS also returns files for the directory attribute, so only real directories are taken; a
+// root has no "..".
+void FillDirs(FileSelectState* state)
+{
+    const bool atRoot = std::strlen(state->curDir) <= 3;
+    DosFindData find;
+    for (int16_t error = FindFirst("*.*", DOSATTR_DIRECTORY, &find); error == 0; error = FindNext(&find)) {
+        if (!(find.attrib & DOSATTR_DIRECTORY) || std::strcmp(find.name, ".") == 0)
+            continue;
+        if (atRoot && std::strcmp(find.name, "..") == 0)
+            continue;
+        ListInsert(state->dialog, FS_DIRS, LB_SORTED, find.name);
+    }
+}
+
+// DOS ignores a drive that does not exist, so a drive exists when selecting it takes effect.
+void FillDrives(FileSelectState* state)
+{
+    const int16_t current = GetCurrentDrive();
+    for (int16_t drive = 0; drive < 26; ++drive) {
+        SetCurrentDrive(drive);
+        if (GetCurrentDrive() != drive)
+            continue;
+        char entry[8];
+        FormatPath(entry, sizeof entry, "[-%c-]", 'A' + drive);
+        ListInsert(state->dialog, FS_DIRS, LB_APPEND, entry);
+    }
+    SetCurrentDrive(current);
+}
+
+}  // namespace
+
+void FillFileLists(FileSelectState* state, const char* mask)
+{
+    Dialog* dialog = state->dialog;
+    ListSetRedraw(dialog, FS_FILES, 0);
+    ListSetRedraw(dialog, FS_DIRS, 0);
+    SetItem(dialog, FS_NAME, EF_SETTEXT, ArgPtr(mask));
+    ListClear(dialog, FS_DIRS);
+    ListClear(dialog, FS_FILES);
+    FillFiles(state, mask);
+    FillDirs(state);
+    FillDrives(state);
+    ListSelect(dialog, FS_FILES, 0);
+    ListSelect(dialog, FS_DIRS, 0);
+    ListSetRedraw(dialog, FS_FILES, 1);
+    ListSetRedraw(dialog, FS_DIRS, 1);
+}
+
+void TakeFileSelection(FileSelectState* state)
+{
+    const char* name = ListGetText(state->dialog, FS_FILES, ListGetSelection(state->dialog, FS_FILES));
+    SetItem(state->dialog, FS_NAME, EF_SETTEXT, ArgPtr(name ? name : ""));
+}
