@@ -178,9 +178,9 @@ TEST_F(DialogKeys, Hotkeys)
         "A\x13" "C &D",     // 6 character 19 is a literal "&"
         "&1st",             // 7
         nullptr,            // 8 no label
-        "&Zed",             // 9 refuses the focus
+        "&Zed",             // 9 refuses the focus, though pressed by its hotkey
     };
-    const uint32_t flags[] = {0, ITEM_HOTKEY_PRESS, 0, 0, 0, 0, 0, 0, 0, 0};
+    const uint32_t flags[] = {0, ITEM_HOTKEY_PRESS, 0, 0, 0, 0, 0, 0, 0, ITEM_HOTKEY_PRESS};
     struct Case {
         const char* text;
         int16_t focus;

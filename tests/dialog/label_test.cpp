@@ -147,6 +147,9 @@ TEST_F(Labels, DefaultDrawTextLeavesItsRuleAndFontCurrent)
     EXPECT_GT(RowsInk(30, 37), 0);
     EXPECT_EQ(RowsInk(0, 29) + RowsInk(38, 199), 0);
     EXPECT_EQ(TextWidthHook(FONT_8X8, "abc"), 24);
+    // The width it answers is its own measure, not the width hook's.
+    TextWidthHook = NarrowWidth;
+    EXPECT_EQ(DefDrawText(20, 30, 0, FONT_8X8, "Hi"), 16);
     EXPECT_EQ(TextHeightHook(FONT_10X11), 11);
 }
 

@@ -264,6 +264,8 @@ TEST_F(Windows, SaveUnderSizedForTheUnclippedRectangle)
         {"a dialog window", kDialogFlags, 100, 40, 300, 120, 26 * 85 + 8},
         {"without shadow", WIN_SAVE_UNDER, 100, 40, 300, 120, 26 * 81 + 8},
         {"one pixel", WIN_SAVE_UNDER, 5, 5, 5, 5, 9},
+        {"rows of whole bytes", WIN_SAVE_UNDER, 0, 0, 63, 9, 8 * 10 + 8},
+        {"rows of whole bytes with the shadow", kDialogFlags, 3, 3, 12, 12, 2 * 14 + 8},
     };
     for (const Case& c : cases) {
         // The save-under buffer is the second block a window takes; note its size and retry.
