@@ -1,0 +1,19 @@
+#include "machine/fonts.h"
+
+#include "machine/font_10x11.inc"
+#include "machine/font_8x8.inc"
+
+namespace {
+const FontFace kFaces[] = {
+    {0x0A0B, 10, 11, &kFont10x11[0][0]},
+    {0x0808, 8, 8, &kFont8x8[0][0]},
+};
+}  // namespace
+
+const FontFace* FindFont(uint16_t code)
+{
+    for (const FontFace& face : kFaces)
+        if (face.code == code)
+            return &face;
+    return nullptr;
+}
