@@ -40,7 +40,21 @@ public:
     uint64_t Generation() const { return generation_; }
 
 private:
+    // How a shape's 1-bits meet the screen: painted in the colour, inverted, or written with
+    // the 0-bits in the other colour (opaque text, copied images).
+    enum class Ink : uint8_t { Paint, Invert, Opaque };
+
+    static void ApplyByte(uint8_t* b, uint8_t mask, uint8_t bits, uint8_t colour, Ink ink);
     void Touch() { ++generation_; }
+    Ink ShapeInk() const { return rule_ == 3 ? Ink::Invert : Ink::Paint; }
+    // The clip rectangle within the screen, as [x1, x2] x [y1, y2]; false when it is empty.
+    bool ClipLimits(int* x1, int* y1, int* x2, int* y2) const;
+    bool ClipRow(int y, int* xa, int* xb) const;
+    void Plot(int x, int y);
+    void FillRow(int y, int xa, int xb, uint8_t bits, Ink ink);
+    void BitsRow(int y, int x, const uint8_t* src, int width, Ink ink, uint8_t colour);
+    void Outline(int x1, int y1, int x2, int y2);
+    void CopyRow(int dst, int src, int xa, int xb);
 
     uint8_t bits_[kStride * kHeight];
     uint64_t generation_ = 0;
