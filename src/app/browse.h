@@ -1,6 +1,7 @@
-// The settings dialog's Browse button: picks the last NoteTaker file.
+// The settings dialog's Browse button: picks the last NoteTaker file with the file selector.
 #pragma once
 
 struct Dialog;
 
-void BrowseLastFile(Dialog* dialog);
+// The chosen path goes into the Last File field; in every case that field gets the focus.
+void BrowseLastFile(Dialog* settings);
