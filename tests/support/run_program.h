@@ -1,0 +1,26 @@
+// Runs a program as a child process with an environment of the caller's choosing and captures
+// what it writes, for tests of the built program.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProcessOptions {
+    std::vector<std::string> args;     // args[0] is the program
+    // The child's whole environment: nothing is inherited, so no setting leaks in.
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string cwd;                   // empty: the caller's
+    long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes with SIGXFSZ ignored; -1 none
+    int timeoutSeconds = 30;           // then the child is killed
+};
+
+struct ProcessResult {
+    int status = -1;        // exit status, or -1 when it did not exit normally
+    int signal = 0;         // the signal that ended it, if one did
+    bool timedOut = false;
+    std::string out;        // standard output
+    std::string err;        // standard error
+};
+
+// Standard input is /dev/null.
+ProcessResult RunProcess(const ProcessOptions& options);
