@@ -1,0 +1,122 @@
+// The store's file: a DOS text file read in pieces of at most 255 characters, written back line
+// for line through the DOS layer.
+#include <cstring>
+
+#include "config/config.h"
+#include "machine/dos.h"
+#include "sys/mem.h"
+
+namespace {
+
+constexpr size_t kNameSize = sizeof loadedName;   // 64 bytes: at most 63 characters
+
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+char* Strip(char* text)
+{
+    while (Space(*text))
+        ++text;
+    char* end = text + std::strlen(text);
+    while (end > text && Space(end[-1]))
+        --end;
+    *end = '\0';
+    return text;
+}
+
+// One pair of enclosing single quotes goes; double quotes mean nothing.
+char* Unquote(char* text)
+{
+    size_t n = std::strlen(text);
+    if (n >= 2 && text[0] == '\'' && text[n - 1] == '\'') {
+        text[n - 1] = '\0';
+        return text + 1;
+    }
+    return text;
+}
+
+void ParseLine(char* piece, int16_t line)
+{
+    char* text = Strip(piece);
+    size_t n = std::strlen(text);
+    if (n >= 2 && text[0] == '[' && text[n - 1] == ']') {
+        // The name keeps any white space inside the brackets; the text then parses like any line.
+        text[n - 1] = '\0';
+        ++text;
+        currentSection = MemStrDup(text);
+    }
+    char* key = text + std::strlen(text);   // the empty string
+    char* value = text;
+    if (char* eq = std::strchr(text, '=')) {
+        *eq = '\0';
+        key = Strip(text);
+        value = eq + 1;
+    }
+    value = Unquote(Strip(value));
+    AddConfigEntry(currentSection, MemStrDup(key), MemStrDup(value), line);
+}
+
+bool WriteEntry(DosFile* file, const ConfigEntry* e)
+{
+    // Whole lines go out, however long: a line is never cut short on its way back to the file.
+    if (e->key[0])
+        return DosFputs(e->key, file) != EOF && DosFputs("=", file) != EOF && DosFputs(e->value, file) != EOF &&
+               DosFputs("\n", file) != EOF;
+    if (std::strcmp(e->value, e->section) == 0)
+        return DosFputs("[", file) != EOF && DosFputs(e->section, file) != EOF && DosFputs("]\n", file) != EOF;
+    return DosFputs(e->value, file) != EOF && DosFputs("\n", file) != EOF;
+}
+
+}  // namespace
+
+void ReadConfig(const char* programPath)
+{
+    // A path that does not fit the 64-byte name, or does not once ".CFG" is appended, names no
+    // configuration file that could be loaded.
+    char name[kNameSize];
+    if (!programPath || std::strlen(programPath) >= kNameSize)
+        return;
+    std::strcpy(name, programPath);
+    if (char* dot = std::strrchr(name, '.'))
+        *dot = '\0';
+    if (std::strlen(name) + 4 >= kNameSize)
+        return;
+    std::strcat(name, ".CFG");
+    LoadConfigFile(name);
+}
+
+void LoadConfigFile(const char* name)
+{
+    if (!name || std::strlen(name) >= kNameSize)
+        return;
+    DosFile* file = DosFopen(name, "r");
+    if (!file)
+        return;
+    std::strcpy(loadedName, name);
+    currentSection = MemStrDup(name);
+    AddConfigEntry(currentSection, MemStrDup(""), currentSection ? MemStrDup(currentSection) : nullptr, 0);
+    char piece[256];
+    int16_t line = 0;
+    while (DosFgets(piece, sizeof piece, file)) {
+        line = static_cast<int16_t>(static_cast<uint16_t>(line) + 1u);
+        ParseLine(piece, line);
+    }
+    DosFclose(file);
+}
+
+int16_t WriteConfig(const char* name)
+{
+    // Written beside the old file and put in its place only when complete.
+    DosFile* file = DosFopenReplace(name, "w");
+    if (!file)
+        return 0;
+    ConfigEntry* e = firstEntry;
+    if (e && std::strcmp(e->section, loadedName) == 0)
+        e = e->next;   // the file entry is never written
+    for (; e; e = e->next) {
+        if (!WriteEntry(file, e)) {
+            DosFclose(file);
+            return 0;
+        }
+    }
+    return DosFclose(file) == 0 ? 1 : 0;
+}

@@ -1,0 +1,173 @@
+// Reading the file: lines as read, the entries they give, and how they are written back.
+#include <cstring>
+
+#include "config/config_fixture.h"
+
+namespace {
+
+using ConfigParseTest = ConfigTest;
+
+TEST_F(ConfigParseTest, LinesAsReadAndWrittenBack)
+{
+    struct Case {
+        std::string line;
+        const char* key;
+        std::string value;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a = 'b c'   ", "a", "b c", "a=b c"},
+        {"x=y=z", "x", "y=z", "x=y=z"},
+        {"''", "", "", ""},
+        {"'", "", "'", "'"},
+        {"'abc", "", "'abc", "'abc"},
+        {"'a'b'", "", "a'b", "a'b"},
+        {"k=''", "k", "", "k="},
+        {"k = '  padded  '", "k", "  padded  ", "k=  padded  "},
+        {"k=\"q\"", "k", "\"q\"", "k=\"q\""},
+        {"; note", "", "; note", "; note"},
+        {";k = v", ";k", "v", ";k=v"},
+        {"=v", "", "v", "v"},
+        {" \t\v\f spaced \t", "", "spaced", "spaced"},
+        {"", "", "", ""},
+        {"a\rb", "", "a\rb", "a\rb"},
+        {"k=v\r", "k", "v", "k=v"},
+        {std::string("ab\0cd", 5), "", "ab", "ab"},
+        {"\xE9t\xE9=\xFF", "\xE9t\xE9", "\xFF", "\xE9t\xE9=\xFF"},
+    };
+    for (const Case& c : cases) {
+        FreeConfig();
+        Load("[S]\r\n" + c.line + "\r\n");
+        ASSERT_NE(firstEntry->next, nullptr) << c.line;
+        ConfigEntry* e = firstEntry->next->next;
+        ASSERT_NE(e, nullptr) << c.line;
+        EXPECT_STREQ(e->section, "S") << c.line;
+        EXPECT_STREQ(e->key, c.key) << c.line;
+        EXPECT_EQ(std::string(e->value), c.value) << c.line;
+        EXPECT_EQ(Saved(), "[S]\r\n" + c.written + "\r\n") << c.line;
+    }
+}
+
+TEST_F(ConfigParseTest, TheFileEntryAndLinesBeforeTheFirstHeader)
+{
+    Load("top=1\r\n\r\n[Settings]\r\nk=v\r\n");
+    EXPECT_EQ(Entries(),
+              "C:\\ENVTUNE.CFG||C:\\ENVTUNE.CFG|0\n"
+              "C:\\ENVTUNE.CFG|top|1|1\n"
+              "C:\\ENVTUNE.CFG|||2\n"
+              "Settings||Settings|3\n"
+              "Settings|k|v|4\n");
+    EXPECT_STREQ(loadedName, "C:\\ENVTUNE.CFG");
+    EXPECT_EQ(firstEntry->section, firstEntry->next->section);   // one string for the run
+    EXPECT_NE(firstEntry->next->next->next->section, firstEntry->section);
+    EXPECT_EQ(Saved(), "top=1\r\n\r\n[Settings]\r\nk=v\r\n");
+}
+
+TEST_F(ConfigParseTest, AHeaderWithBlanksInsideNamesAPaddedSection)
+{
+    Load("[ Settings ]\r\nPageLength=70\r\n");
+    EXPECT_STREQ(GetConfigString("Settings", "PageLength", "60"), "60");
+    EXPECT_STREQ(GetConfigString(" Settings ", "PageLength", "60"), "70");
+    EXPECT_EQ(Saved(), "Settings\r\nPageLength=70\r\n");
+}
+
+TEST_F(ConfigParseTest, HeaderEdgeCases)
+{
+    Load("[]\r\n[a=b]\r\n[x\r\n]\r\n  [Trim]  \r\n[[two]]\r\n");
+    EXPECT_EQ(Entries(),
+              "C:\\ENVTUNE.CFG||C:\\ENVTUNE.CFG|0\n"
+              "|||1\n"
+              "a=b|a|b|2\n"
+              "a=b||[x|3\n"
+              "a=b||]|4\n"
+              "Trim||Trim|5\n"
+              "[two]||[two]|6\n");
+    EXPECT_EQ(Saved(), "[]\r\na=b\r\n[x\r\n]\r\n[Trim]\r\n[[two]]\r\n");
+}
+
+TEST_F(ConfigParseTest, LongLinesAreTakenInPiecesOf255)
+{
+    struct Case {
+        size_t length;
+        std::vector<size_t> pieces;
+    };
+    const Case cases[] = {
+        {254, {254}}, {255, {255, 0}}, {256, {255, 1}}, {300, {255, 45}},
+        {509, {255, 254}}, {510, {255, 255, 0}}, {511, {255, 255, 1}},
+    };
+    for (const Case& c : cases) {
+        FreeConfig();
+        std::string line(c.length, 'x');
+        Load(line + "\r\nafter=1\r\n");
+        std::string want;
+        size_t n = 0;
+        ConfigEntry* e = firstEntry->next;
+        for (size_t p : c.pieces) {
+            ASSERT_NE(e, nullptr) << c.length;
+            EXPECT_EQ(std::strlen(e->value), p) << c.length;
+            EXPECT_EQ(e->line, int16_t(++n)) << c.length;
+            want += std::string(p, 'x') + "\r\n";
+            e = e->next;
+        }
+        ASSERT_NE(e, nullptr) << c.length;
+        EXPECT_STREQ(e->key, "after") << c.length;
+        EXPECT_EQ(Saved(), want + "after=1\r\n") << c.length;
+    }
+}
+
+TEST_F(ConfigParseTest, BadInputHasADefinedResult)
+{
+    struct Case {
+        const char* text;
+        std::string bytes;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"Ctrl-Z in the middle ends the file", std::string("a=1\r\n\x1A" "b=2\r\n", 11), "a=1\r\n"},
+        {"no final newline", "a=1\r\nb=2", "a=1\r\nb=2\r\n"},
+        {"LF alone", "a=1\nb=2\n", "a=1\r\nb=2\r\n"},
+        {"lone CR joins the lines", "a=1\rb=2\r\n", "a=1\rb=2\r\n"},
+        {"NUL cuts the rest of the piece", std::string("a=1\0junk\r\nb=2\r\n", 15), "a=1\r\nb=2\r\n"},
+        {"empty file", "", ""},
+    };
+    for (const Case& c : cases) {
+        FreeConfig();
+        Load(c.bytes);
+        EXPECT_EQ(Saved(), c.saved) << c.text;
+    }
+}
+
+TEST_F(ConfigParseTest, BinaryJunkLoadsAndSavesAsDosText)
+{
+    std::string junk;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        junk += static_cast<char>(seed >> 16);
+    }
+    Load(junk);
+    std::string saved = Saved();
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i] == '\n') {
+            ASSERT_TRUE(i > 0 && saved[i - 1] == '\r') << i;
+        }
+    }
+    EXPECT_EQ(saved.find('\x1A'), std::string::npos);
+}
+
+TEST_F(ConfigParseTest, ASeveralMegabyteFileLoadsEditsAndSaves)
+{
+    std::string bytes;
+    for (int i = 0; bytes.size() < 4 * 1024 * 1024; ++i)
+        bytes += "key" + std::to_string(i) + " = value" + std::to_string(i) + "\r\n";
+    bytes += "[Settings]\r\nPageLength=66\r\n";
+    Load(bytes);
+    EXPECT_STREQ(GetConfigString("Settings", "PageLength", "60"), "66");
+    EXPECT_STREQ(GetConfigString("C:\\ENVTUNE.CFG", "key7", ""), "value7");
+    SetConfigInt("Settings", "PageLength", 70);
+    std::string saved = Saved();
+    EXPECT_EQ(saved.substr(0, 32), "key0=value0\r\nkey1=value1\r\nkey2=v");
+    EXPECT_EQ(saved.substr(saved.size() - 29), "\r\n[Settings]\r\nPageLength=70\r\n");
+}
+
+}  // namespace
