@@ -470,6 +470,22 @@ TEST_F(ListBox, AFailedAllocationLeavesTheListAsItWas)
     }
 }
 
+// The pointer array lives in one block of at most 64 KB: an insert that would need more is
+// given up like a failed allocation, instead of resizing to a wrapped-around size.
+TEST_F(ListBox, ThePointerArrayStaysWithinOneBlock)
+{
+    Make();
+    const int16_t most = static_cast<int16_t>(0xFFFF / sizeof(char*) / 50 * 50);
+    ListSetRedraw(&dlg, 0, 0);
+    for (int16_t i = 0; i < most; ++i)
+        ASSERT_EQ(Insert(LB_APPEND, "e"), 1) << i;
+    EXPECT_EQ(St()->capacity, most);
+    EXPECT_EQ(Insert(LB_APPEND, "one more"), 0);
+    EXPECT_EQ(ListGetCount(&dlg, 0), most);
+    EXPECT_EQ(St()->capacity, most);
+    EXPECT_EQ(Text(static_cast<int16_t>(most - 1)), "e");
+}
+
 TEST_F(ListBox, AFailedStateAllocationFailsTheDialog)
 {
     items[0] = DialogItem{10, 5, kW, 114, 0, nullptr, nullptr, IhListBox, sizeof(ListState), nullptr};
