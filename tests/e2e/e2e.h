@@ -1,0 +1,68 @@
+// Runs of the built program in the headless front end, each on a drive folder of its own, and
+// what tests need to look at the files and screenshots it leaves.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "machine/framebuffer.h"
+#include "support/run_program.h"
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+// The value that removes a setting from a run's environment.
+inline const char* const kUnset = "\x01unset";
+
+// A folder of the test's own: drive C: (with an empty _DAT folder) and a folder off the drive,
+// removed at the end.
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // The program with ENVTUNE_FRONTEND=headless, ENVTUNE_DRIVES=C=<drive>, the key script and
+    // the extra settings (kUnset removes one); cwd outside the drive by default.
+    ProcessResult Run(const std::string& keys, const EnvList& extra = {}, const std::string& cwd = "",
+                      long fileSizeLimit = -1);
+
+    std::string Drive(const std::string& relative = "") const;   // a host path on C:
+    std::string Temp(const std::string& name) const;             // a host path off the drive
+    const std::string& Outside() const { return outside_; }
+
+private:
+    std::string base_, drive_, outside_;
+};
+
+// The host file that a DOS name in a drive folder reaches, whatever its case; empty when none.
+std::string FindCaseless(const std::string& folder, const std::string& name);
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+// Every file below a folder, "relative=bytes" lines in path order.
+std::string Tree(const std::string& folder);
+
+// C:\_DAT\NOTE.ENV as the program found or made it; empty when there is none.
+std::string NoteEnvOf(const Scratch& s);
+
+// The 168 bytes of the default settings, laid out from the record's offsets.
+std::string DefaultNoteEnv();
+// The configuration that saving the defaults into an empty store writes, CR LF on disk.
+std::string DefaultConfig();
+// Text padded with zeros to a field's size.
+std::string Field(const std::string& text, size_t size);
+// A little-endian 16-bit number.
+std::string Int16(int16_t value);
+
+// A screenshot read back into a framebuffer's bits; false when the PNG cannot be read.
+bool LoadShot(const std::string& path, Framebuffer* screen);
+bool LoadShotFromMemory(const std::string& png, Framebuffer* screen);
+
+// Whether the text stands at (x, y) exactly as the 10 x 11 font draws it, cells and all;
+// inverse for text shown in the background colour on the foreground (title bars).
+bool TextAt(const Framebuffer& screen, int x, int y, const std::string& text, bool inverse = false);
+bool FindText(const Framebuffer& screen, const std::string& text, bool inverse = false, int* xOut = nullptr,
+              int* yOut = nullptr);
