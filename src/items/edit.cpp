@@ -63,8 +63,8 @@ void DrawFrameAndText(EditState* s, const DialogItem* item, int16_t x, int16_t y
     s->text[to] = saved;
 }
 
-// The selection inverts the shown text, the columns it covers and no more; then the area
-// behind the text is cleared.
+// The selection inverts the shown text; then the area behind the text is cleared, which also
+// takes back the one column the inverted block reaches past the text.
 void DrawSelectionAndClear(EditState* s, int16_t x0, int16_t y, int16_t h)
 {
     const int16_t n = TextLength(s);
@@ -73,8 +73,7 @@ void DrawSelectionAndClear(EditState* s, int16_t x0, int16_t y, int16_t h)
     if (s->selected) {
         const int16_t w = WidthOf(s, from, to);
         SetRule(3);
-        if (w > 0)
-            DrawBox(x0, y, static_cast<int16_t>(x0 + w - 1), static_cast<int16_t>(y + h - 1), 1);
+        DrawBox(x0, y, static_cast<int16_t>(x0 + w), static_cast<int16_t>(y + h - 1), 1);
         SetRule(8);
     }
     const int16_t w2 = TextWidthHook(s->font, s->text + from);
