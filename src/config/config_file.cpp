@@ -55,15 +55,42 @@ void ParseLine(char* piece, int16_t line)
     AddConfigEntry(currentSection, MemStrDup(key), MemStrDup(value), line);
 }
 
+bool Enclosed(const char* text, char open, char close)
+{
+    size_t n = std::strlen(text);
+    return n >= 2 && text[0] == open && text[n - 1] == close;
+}
+
+// A value that the reader would strip or unquote goes out in quotes, so that it reads back as
+// itself: a printer string may well end in a blank.
+bool NeedsQuotes(const char* value)
+{
+    size_t n = std::strlen(value);
+    return n > 0 && (Space(value[0]) || Space(value[n - 1]) || Enclosed(value, '\'', '\''));
+}
+
+bool PutValue(DosFile* file, const char* value, bool quote)
+{
+    if (!quote)
+        return DosFputs(value, file) != EOF;
+    return DosFputs("'", file) != EOF && DosFputs(value, file) != EOF && DosFputs("'", file) != EOF;
+}
+
 bool WriteEntry(DosFile* file, const ConfigEntry* e)
 {
     // Whole lines go out, however long: a line is never cut short on its way back to the file.
-    if (e->key[0])
-        return DosFputs(e->key, file) != EOF && DosFputs("=", file) != EOF && DosFputs(e->value, file) != EOF &&
+    if (e->key[0]) {
+        // "[k=v]" would come back as a section header.
+        bool quote = NeedsQuotes(e->value) || (e->key[0] == '[' && *e->value && e->value[std::strlen(e->value) - 1] == ']');
+        return DosFputs(e->key, file) != EOF && DosFputs("=", file) != EOF && PutValue(file, e->value, quote) &&
                DosFputs("\n", file) != EOF;
+    }
     if (std::strcmp(e->value, e->section) == 0)
         return DosFputs("[", file) != EOF && DosFputs(e->section, file) != EOF && DosFputs("]\n", file) != EOF;
-    return DosFputs(e->value, file) != EOF && DosFputs("\n", file) != EOF;
+    // A text line that would come back as a key line or a header gets an empty key of its own.
+    if ((std::strchr(e->value, '=') || Enclosed(e->value, '[', ']')) && DosFputs("=", file) == EOF)
+        return false;
+    return PutValue(file, e->value, NeedsQuotes(e->value)) && DosFputs("\n", file) != EOF;
 }
 
 }  // namespace

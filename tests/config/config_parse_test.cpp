@@ -23,7 +23,13 @@ TEST_F(ConfigParseTest, LinesAsReadAndWrittenBack)
         {"'abc", "", "'abc", "'abc"},
         {"'a'b'", "", "a'b", "a'b"},
         {"k=''", "k", "", "k="},
-        {"k = '  padded  '", "k", "  padded  ", "k=  padded  "},
+        {"k = '  padded  '", "k", "  padded  ", "k='  padded  '"},
+        {"k=''q''", "k", "'q'", "k=''q''"},
+        {"[k=v]x", "[k", "v]x", "[k=v]x"},
+        {"' = '", "'", "'", "'='"},
+        {" = a=b", "", "a=b", "=a=b"},
+        {"'[x]'", "", "[x]", "=[x]"},
+        {"' pad '", "", " pad ", "' pad '"},
         {"k=\"q\"", "k", "\"q\"", "k=\"q\""},
         {"; note", "", "; note", "; note"},
         {";k = v", ";k", "v", ";k=v"},
@@ -45,6 +51,28 @@ TEST_F(ConfigParseTest, LinesAsReadAndWrittenBack)
         EXPECT_STREQ(e->key, c.key) << c.line;
         EXPECT_EQ(std::string(e->value), c.value) << c.line;
         EXPECT_EQ(Saved(), "[S]\r\n" + c.written + "\r\n") << c.line;
+    }
+}
+
+// What is written reads back as the same entries, so nothing the user typed is lost on the
+// next load: blanks at the ends, enclosing quotes, and lines that would change their kind.
+TEST_F(ConfigParseTest, WrittenEntriesReadBackAsThemselves)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{"InitString", " \\027E"}, {"InitString", "\\027E "}, {"TermString", "'quoted'"},
+                          {"TermString", "''"},        {"[k", "v]"},             {"[k", "]"},
+                          {"k", "a = b"},              {"k", "\t"}};
+    for (const Case& c : cases) {
+        FreeConfig();
+        SetConfigString("Settings", c.key, c.value);
+        std::string bytes = Saved();
+        FreeConfig();
+        Load(bytes);
+        EXPECT_STREQ(GetConfigString("Settings", c.key, "(missing)"), c.value) << bytes;
+        EXPECT_EQ(Saved(), bytes) << c.key << "=" << c.value;
     }
 }
 
