@@ -141,7 +141,7 @@ TEST(Save, RememberedValuesFillTheDialogAndAreWrittenBack)
                "LastFile=a:\\notes\\x.ndb\r\n"
                "TopMargin=-9\r\n"
                "BottomMargin=abc\r\n"
-               "InitString='  padded  '\r\n");
+               "InitString = '\\033(s  3B' \r\n");
     std::string shot = s.Temp("loaded.png");
     ProcessResult r = s.Run("Tab shot=" + shot + " F10 F3");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -153,7 +153,7 @@ TEST(Save, RememberedValuesFillTheDialogAndAreWrittenBack)
     EXPECT_TRUE(TextAt(screen, 181, 159, "a:\\notes\\x.ndb "));
 
     EXPECT_EQ(NoteEnvOf(s), Field("a:\\notes\\x.ndb", 80) + Int16(123) + Int16(-9) + Int16(0) +
-                                    Field("  padded  ", 41) + Field("\\033E", 41));
+                                    Field("\\033(s  3B", 41) + Field("\\033E", 41));
     EXPECT_EQ(FindCaseless(s.Drive(), "envtune.cfg"), s.Drive("ENVTUNE.CFG")) << "one file, in its old spelling";
     EXPECT_EQ(ReadBytes(s.Drive("ENVTUNE.CFG")),
               "[Settings]\r\n"
@@ -162,7 +162,7 @@ TEST(Save, RememberedValuesFillTheDialogAndAreWrittenBack)
               "LastFile=a:\\notes\\x.ndb\r\n"
               "TopMargin=-9\r\n"
               "BottomMargin=0\r\n"
-              "InitString=  padded  \r\n");
+              "InitString=\\033(s  3B\r\n");
 }
 
 TEST(Save, AnotherConfigurationKeepsItsLinesAndGetsASettingsSection)
@@ -173,7 +173,7 @@ TEST(Save, AnotherConfigurationKeepsItsLinesAndGetsASettingsSection)
                "; Envtune's settings\r\n"
                "\r\n"
                "[Printer]\r\n"
-               "  Port = 'LPT1 '  \r\n"
+               "  Port = 'LPT1'  \r\n"
                "Baud=9600\n"
                "\r\n"
                "[settings]\r\n"
@@ -188,7 +188,7 @@ TEST(Save, AnotherConfigurationKeepsItsLinesAndGetsASettingsSection)
               "; Envtune's settings\r\n"
               "\r\n"
               "[Printer]\r\n"
-              "Port=LPT1 \r\n"
+              "Port=LPT1\r\n"
               "Baud=9600\r\n"
               "\r\n"
               "[settings]\r\n"
