@@ -48,12 +48,12 @@ ProcessResult Scratch::Run(const std::string& keys, const EnvList& extra, const 
                    {"ENVTUNE_FRONTEND", "headless"},
                    {"ENVTUNE_DRIVES", "C=" + drive_},
                    {"ENVTUNE_KEYS", keys}};
-    for (const auto& [name, value] : extra) {
-        auto it = std::find_if(env.begin(), env.end(), [&](const auto& e) { return e.first == name; });
+    for (const auto& setting : extra) {
+        auto it = std::find_if(env.begin(), env.end(), [&](const auto& e) { return e.first == setting.first; });
         if (it != env.end())
             env.erase(it);
-        if (value != kUnset)
-            env.emplace_back(name, value);
+        if (setting.second != kUnset)
+            env.push_back(setting);
     }
     ProcessOptions o;
     o.args = {ENVTUNE_BINARY};
