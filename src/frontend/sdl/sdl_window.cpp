@@ -53,6 +53,8 @@ public:
 
 private:
     void Handle(const SDL_Event& event);
+    void Drain();
+    void TakePendingShot();
     void Present(bool force);
     void Render();
     void Screenshot();
@@ -72,6 +74,7 @@ private:
     bool stale_ = true;   // the window lost its picture (exposed, resized)
     uint64_t generation_ = 0;
     bool readySent_ = false;
+    bool shotPending_ = false;
 };
 
 void ShutdownLive()
@@ -144,6 +147,7 @@ void SdlFrontend::Shutdown()
 void SdlFrontend::WaitKey()
 {
     Present(false);
+    TakePendingShot();
     SignalReady();
     while (machine_.Keys().Empty()) {
         SDL_Event event;
@@ -152,18 +156,34 @@ void SdlFrontend::WaitKey()
             std::exit(0);
         }
         Handle(event);
-        while (SDL_PollEvent(&event))
-            Handle(event);
+        Drain();
         Present(false);
+        if (machine_.Keys().Empty())
+            TakePendingShot();
     }
 }
 
 void SdlFrontend::PollKeys()
 {
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        Handle(event);
+    Drain();
     Present(false);
+}
+
+// Events after F12 stay queued until the program has taken the keys before it, so the
+// screenshot shows what those keys made of the screen.
+void SdlFrontend::Drain()
+{
+    SDL_Event event;
+    while (!shotPending_ && SDL_PollEvent(&event))
+        Handle(event);
+}
+
+void SdlFrontend::TakePendingShot()
+{
+    if (!shotPending_)
+        return;
+    shotPending_ = false;
+    Screenshot();
 }
 
 void SdlFrontend::Handle(const SDL_Event& event)
@@ -184,7 +204,7 @@ void SdlFrontend::Handle(const SDL_Event& event)
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_F12) {
             if (!event.key.repeat)
-                Screenshot();
+                shotPending_ = true;
             return;
         }
         break;
