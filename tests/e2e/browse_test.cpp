@@ -65,7 +65,7 @@ TEST(Browse, TypedNameIsTakenWhetherOrNotItExists)
         {"a path to another directory", "\"c:\\\\root.ndb\" Enter", "C:\\root.ndb"},
         {"a new mask first, then a file of it", "\"*.txt\" Enter Tab Enter", "C:\\_DAT\\README.TXT"},
         {"up with .. and a file there", "A-d Enter A-f Enter", "C:\\ROOT.NDB"},
-        {"by the SET button's hotkey-free Enter", "\"x.ndb\" F10", "C:\\_DAT\\x.ndb"},
+        {"F10 in the selector accepts too", "\"x.ndb\" F10", "C:\\_DAT\\x.ndb"},
     };
     for (const Case& c : cases) {
         Scratch s;
@@ -74,6 +74,23 @@ TEST(Browse, TypedNameIsTakenWhetherOrNotItExists)
         EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
         EXPECT_EQ(LastFileOf(s), Field(c.path, 80)) << c.text;
     }
+}
+
+TEST(Browse, LongPathIsCutToTheFieldsCapacity)
+{
+    Scratch s;
+    const std::string deep = "_DAT/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF";
+    std::filesystem::create_directories(s.Drive(deep));
+    WriteBytes(s.Drive(deep + "/ABCDEFGH.NDB"), "x");
+    std::string keys = "A-r A-d";
+    for (int level = 0; level < 6; ++level)
+        keys += " Down Enter";   // below .., the one subdirectory
+    ProcessResult r = s.Run(keys + " A-f Enter F10 F3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string path = "C:\\_DAT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\ABCDEFGH.NDB";
+    ASSERT_EQ(path.size(), 74u);
+    // Last File holds 69 characters.
+    EXPECT_EQ(LastFileOf(s), Field(path.substr(0, 69), 80));
 }
 
 TEST(Browse, CancelledSelectorLeavesTheFieldAndGivesItTheFocus)
