@@ -65,6 +65,8 @@ TEST(Browse, TypedNameIsTakenWhetherOrNotItExists)
         {"a path to another directory", "\"c:\\\\root.ndb\" Enter", "C:\\root.ndb"},
         {"a new mask first, then a file of it", "\"*.txt\" Enter Tab Enter", "C:\\_DAT\\README.TXT"},
         {"up with .. and a file there", "A-d Enter A-f Enter", "C:\\ROOT.NDB"},
+        {"the Note File field holds 28 characters", "\"abcdefghijklmnopqrstuvwxyz0123456789\" Enter",
+         "C:\\_DAT\\abcdefghijklmnopqrstuvwxyz01"},
         {"F10 in the selector accepts too", "\"x.ndb\" F10", "C:\\_DAT\\x.ndb"},
     };
     for (const Case& c : cases) {
