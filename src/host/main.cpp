@@ -78,6 +78,9 @@ std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machi
         return frontend;
     }
 #if defined(ENVTUNE_HAVE_SDL)
+    // Without a display SDL would try the console's screen, which is not what was asked for.
+    if (name == "sdl" && !SdlDisplayAvailable())
+        BadSetting("front end 'sdl' has no display (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)");
     if (name == "sdl") frontend = MakeSdlFrontend(machine, &error);
 #endif
 #if defined(ENVTUNE_HAVE_TTY)
