@@ -1,0 +1,261 @@
+// The terminal view in a tmux window of its own: the braille picture read back from the pane
+// against the headless screen, keys sent as the terminal sends them, a full run that saves, a
+// terminal too small until it is resized, and the terminal put back after an end by signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e.h"
+#include "machine/framebuffer.h"
+#include "support/x11_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The pane's braille rows back as screen pixels; false when fewer than 50 rows of 320 braille
+// characters are there.
+bool ScreenFromPane(const std::string& pane, Framebuffer* screen)
+{
+    std::memset(screen->MutableBits(), 0, Framebuffer::kStride * Framebuffer::kHeight);
+    static const int kDot[8][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {0, 3}, {1, 3}};
+    std::stringstream lines(pane);
+    std::string line;
+    int row = 0;
+    while (row < 50 && std::getline(lines, line)) {
+        int col = 0;
+        size_t start = line.find_first_not_of(' ');   // a larger terminal centres the picture
+        for (size_t i = start == std::string::npos ? line.size() : start; i + 2 < line.size() && col < 320;
+             i += 3, ++col) {
+            auto b0 = static_cast<uint8_t>(line[i]), b1 = static_cast<uint8_t>(line[i + 1]);
+            if (b0 != 0xE2 || (b1 & 0xFC) != 0xA0)
+                break;   // not U+2800-U+28FF
+            int dots = (b1 & 0x03) << 6 | (static_cast<uint8_t>(line[i + 2]) & 0x3F);
+            for (int d = 0; d < 8; ++d)
+                if (dots >> d & 1) {
+                    int x = col * 2 + kDot[d][0], y = row * 4 + kDot[d][1];
+                    screen->MutableBits()[y * Framebuffer::kStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                }
+        }
+        if (col == 320)
+            ++row;
+        else if (row > 0)
+            return false;   // the picture's rows must follow one another
+    }
+    return row == 50;
+}
+
+int Differ(const Framebuffer& a, const Framebuffer& b)
+{
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x)
+            n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+}
+
+class TtyRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tmux_ = FindProgram("tmux");
+        if (tmux_.empty())
+            GTEST_SKIP() << "tmux is missing (package tmux): the terminal view tests need it";
+        socket_ = scratch_.Temp("tmux.sock");
+        fs::create_directories(scratch_.Temp("home"));
+    }
+    void TearDown() override
+    {
+        if (!tmux_.empty())
+            Tmux({"kill-server"});
+    }
+
+    std::string Tmux(const std::vector<std::string>& args, int* status = nullptr)
+    {
+        std::vector<std::string> all = {tmux_, "-u", "-S", socket_, "-f", "/dev/null"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::string out;
+        int s = RunHelper(all, {{"PATH", "/usr/bin:/bin"}, {"HOME", scratch_.Temp("home")}, {"LC_ALL", "C.UTF-8"}},
+                          &out);
+        if (status)
+            *status = s;
+        return out;
+    }
+
+    // The program in a detached session of the given size, inside a shell that records the
+    // terminal's modes before and after it and its exit status, then stays so the pane can be
+    // looked at.
+    void Start(int cols, int rows)
+    {
+        std::string dir = scratch_.Temp("");
+        std::string program = std::string("env -i PATH=/usr/bin:/bin HOME=") + scratch_.Temp("home") +
+                              " TERM=screen LC_ALL=C.UTF-8 ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch_.Drive() +
+                              " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir + "err";
+        std::string shell = "cd " + scratch_.Outside() + " && stty -a >" + dir + "stty.before; " + program +
+                            "; echo $? >" + dir + "status.tmp; stty -a >" + dir + "stty.after; mv " + dir +
+                            "status.tmp " + dir + "status; exec sleep 600";
+        int status = -1;
+        Tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y", std::to_string(rows), shell}, &status);
+        ASSERT_EQ(status, 0) << "tmux did not start";
+        ASSERT_TRUE(WaitFile("ready", "ready\n")) << "no ready signal; standard error: " << Slurp(dir + "err");
+    }
+
+    bool WaitFile(const std::string& name, const std::string& content, int seconds = 30)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Slurp(scratch_.Temp(name)).find(content) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string Pane() { return Tmux({"capture-pane", "-p", "-t", "t"}); }
+
+    // Captures until the pane shows the expected screen (the program may still be drawing).
+    bool PaneShows(const Framebuffer& expected, int* differ, int seconds = 15)
+    {
+        Framebuffer seen;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        *differ = -1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ScreenFromPane(Pane(), &seen) && (*differ = Differ(seen, expected)) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    Framebuffer Headless(const std::string& keys)
+    {
+        std::string shot = scratch_.Temp("expected.png");
+        scratch_.Run(keys + " shot=" + shot + " Esc Esc Esc");
+        Framebuffer screen;
+        EXPECT_TRUE(LoadShot(shot, &screen));
+        fs::remove(shot);
+        return screen;
+    }
+
+    // The program's own pid: the pane's shell has it as its one child.
+    int ProgramPid()
+    {
+        int shell = std::stoi(Tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}));
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            std::string stat = Slurp(e.path().string() + "/stat");
+            size_t close = stat.rfind(')');
+            int ppid = 0;
+            if (close != std::string::npos && std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
+                ppid == shell)
+                return std::stoi(e.path().filename().string());
+        }
+        return -1;
+    }
+
+    void ExpectTerminalRestored(const char* how)
+    {
+        EXPECT_EQ(Slurp(scratch_.Temp("stty.after")), Slurp(scratch_.Temp("stty.before")))
+            << how << ": the terminal's modes come back as they were";
+        EXPECT_EQ(Tmux({"display-message", "-p", "-t", "t", "#{alternate_on} #{cursor_flag}"}), "0 1\n")
+            << how << ": the normal screen and a visible cursor are back";
+    }
+
+    Scratch scratch_;
+    std::string tmux_, socket_;
+};
+
+TEST_F(TtyRun, FullRunDrawnInBraille)
+{
+    Start(320, 52);
+    int differ = 0;
+    Framebuffer start = Headless("");
+    EXPECT_TRUE(PaneShows(start, &differ)) << differ << " pixels differ from the headless start screen";
+    Framebuffer seen;
+    ASSERT_TRUE(ScreenFromPane(Pane(), &seen));
+    EXPECT_TRUE(FindText(seen, "Envtune", true)) << "the title bar";
+    EXPECT_TRUE(FindText(seen, "Page Length") || FindText(seen, "age Length")) << "a label";
+
+    // Alt as ESC prefix (M-t), then the function keys as the terminal sends them.
+    Tmux({"send-keys", "-t", "t", "6", "6", "M-t", "5"});
+    Framebuffer edited = Headless("\"66\" A-t \"5\"");
+    EXPECT_TRUE(PaneShows(edited, &differ)) << differ << " pixels differ after the edit: only changes were redrawn";
+    Tmux({"send-keys", "-t", "t", "F10"});
+    Tmux({"send-keys", "-t", "t", "F3"});
+    ASSERT_TRUE(WaitFile("status", "\n")) << Slurp(scratch_.Temp("err"));
+    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n") << Slurp(scratch_.Temp("err"));
+    std::string want = DefaultNoteEnv();
+    want.replace(80, 2, Int16(66));
+    want.replace(82, 2, Int16(5));
+    EXPECT_EQ(NoteEnvOf(scratch_), want);
+    ExpectTerminalRestored("a normal end");
+}
+
+TEST_F(TtyRun, SmallTerminalShowsTheSizeItNeedsUntilResized)
+{
+    Start(100, 30);
+    std::string pane = Pane();
+    EXPECT_NE(pane.find("320 x 50"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("this terminal has 100 x 30"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("font smaller"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("\xe2\xa0"), std::string::npos) << "no part of the picture";
+
+    // A key typed meanwhile is not lost; the picture shows it once there is room.
+    Tmux({"send-keys", "-t", "t", "7"});
+    Tmux({"resize-window", "-t", "t", "-x", "330", "-y", "56"});
+    int differ = 0;
+    Framebuffer typed = Headless("\"7\"");
+    EXPECT_TRUE(PaneShows(typed, &differ)) << differ << " pixels differ after the resize";
+    std::string lines = Pane();
+    size_t first = lines.find("\xe2\xa0");
+    ASSERT_NE(first, std::string::npos) << "no picture after the resize:\n" << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.begin() + static_cast<long>(first), '\n'), 3)
+        << "centred: (56 - 50) / 2 rows above the picture";
+    Tmux({"send-keys", "-t", "t", "Escape"});
+    Tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(WaitFile("status", "\n"));
+    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n");
+    EXPECT_EQ(NoteEnvOf(scratch_), "") << "cancelled: nothing saved";
+}
+
+TEST_F(TtyRun, EndBySignalRestoresTheTerminal)
+{
+    struct Case {
+        const char* text;
+        int sig;
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        Start(320, 52);
+        int pid = ProgramPid();
+        ASSERT_GT(pid, 0) << c.text;
+        ASSERT_EQ(kill(pid, c.sig), 0) << c.text;
+        ASSERT_TRUE(WaitFile("status", "\n")) << c.text;
+        EXPECT_EQ(Slurp(scratch_.Temp("status")), std::to_string(128 + c.sig) + "\n")
+            << c.text << ": the program ends by the signal";
+        ExpectTerminalRestored(c.text);
+        EXPECT_EQ(NoteEnvOf(scratch_), "") << c.text;
+        Tmux({"kill-server"});
+        for (const char* f : {"ready", "status", "stty.before", "stty.after"})
+            fs::remove(scratch_.Temp(f));
+    }
+}
+
+}  // namespace
