@@ -213,12 +213,12 @@ bool TextAt(const Framebuffer& screen, int x, int y, const std::string& text, bo
     return Matches(screen, *Render(text), x, y, w, inverse);
 }
 
-bool FindText(const Framebuffer& screen, const std::string& text, bool inverse, int* xOut, int* yOut)
+bool FindText(const Framebuffer& screen, const std::string& text, bool inverse, Area area, int* xOut, int* yOut)
 {
     auto pattern = Render(text);
     int w = static_cast<int>(text.size()) * 10;
-    for (int y = 0; y + 11 <= Framebuffer::kHeight; ++y)
-        for (int x = 0; x + w <= Framebuffer::kWidth; ++x)
+    for (int y = std::max(area.y1, 0); y + 10 <= std::min(area.y2, Framebuffer::kHeight - 1); ++y)
+        for (int x = std::max(area.x1, 0); x + w - 1 <= std::min(area.x2, Framebuffer::kWidth - 1); ++x)
             if (Matches(screen, *pattern, x, y, w, inverse)) {
                 if (xOut) *xOut = x;
                 if (yOut) *yOut = y;

@@ -64,5 +64,9 @@ bool LoadShotFromMemory(const std::string& png, Framebuffer* screen);
 // Whether the text stands at (x, y) exactly as the 10 x 11 font draws it, cells and all;
 // inverse for text shown in the background colour on the foreground (title bars).
 bool TextAt(const Framebuffer& screen, int x, int y, const std::string& text, bool inverse = false);
-bool FindText(const Framebuffer& screen, const std::string& text, bool inverse = false, int* xOut = nullptr,
-              int* yOut = nullptr);
+// Where on the screen, or within a rectangle of it, the text stands first (rows from the top).
+struct Area {
+    int x1 = 0, y1 = 0, x2 = Framebuffer::kWidth - 1, y2 = Framebuffer::kHeight - 1;
+};
+bool FindText(const Framebuffer& screen, const std::string& text, bool inverse = false, Area area = {},
+              int* xOut = nullptr, int* yOut = nullptr);
