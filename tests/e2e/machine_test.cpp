@@ -128,6 +128,26 @@ TEST(Machine, AKeyScriptThatRunsOutStopsTheProgram)
     }
 }
 
+TEST(Machine, WithoutADisplayOrATerminalTheKeysComeFromTheScript)
+{
+    struct Case {
+        const char* text;
+        EnvList env;
+        int status;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"no front end named", {{"ENVTUNE_FRONTEND", kUnset}}, 0, true},
+        {"no key script: standard input, here empty", {{"ENVTUNE_KEYS", kUnset}}, 3, false},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        ProcessResult r = s.Run("F10 F3", c.env);
+        EXPECT_EQ(r.status, c.status) << c.text << "\n" << r.err;
+        EXPECT_EQ(NoteEnvOf(s), c.saved ? DefaultNoteEnv() : "") << c.text;
+    }
+}
+
 TEST(Machine, WithoutADriveListCIsMadeInTheDataFolderWithAnEmptyDat)
 {
     Scratch s;
