@@ -37,6 +37,17 @@ bool EverySectionHasItsHeader()
     return true;
 }
 
+// A text line that reads as the file's own name is a section header by the format's rules
+// (its value equals the section of the lines before the first header), so a file holding one
+// is not expected to come back unchanged.
+bool HoldsItsOwnName()
+{
+    for (ConfigEntry* e = firstEntry; e; e = e->next)
+        if (e->line != 0 && !e->key[0] && std::strcmp(e->value, loadedName) == 0)
+            return true;
+    return false;
+}
+
 Answers Lookups()
 {
     Answers out;
@@ -71,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     LoadConfigFile("C:\\RT.CFG");
     clean = clean && EverySectionHasItsHeader();
+    bool ownName = HoldsItsOwnName();
     if (clean) {
         for (const auto& [where, value] : first) {
             const char* again = GetConfigString(where.first.c_str(), where.second.c_str(), "(missing)");
@@ -78,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     Check(WriteConfig("C:\\RT.CFG") == 1, "second write failed");
-    Check(Slurp(file) == written1, "the second file differs from the first");
+    Check(ownName || Slurp(file) == written1, "the second file differs from the first");
     FreeConfig();
     return 0;
 }
