@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,8 +85,12 @@ protected:
     }
     void TearDown() override
     {
-        if (!tmux_.empty())
-            Tmux({"kill-server"});
+        if (tmux_.empty())
+            return;
+        Tmux({"kill-server"});
+        // A server that outlived its socket would keep the program running: end it by pid.
+        if (server_ > 0 && kill(server_, 0) == 0)
+            kill(server_, SIGTERM);
     }
 
     std::string Tmux(const std::vector<std::string>& args, int* status = nullptr)
@@ -115,6 +120,7 @@ protected:
         int status = -1;
         Tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y", std::to_string(rows), shell}, &status);
         ASSERT_EQ(status, 0) << "tmux did not start";
+        server_ = std::atoi(Tmux({"display-message", "-p", "#{pid}"}).c_str());
         ASSERT_TRUE(WaitFile("ready", "ready\n")) << "no ready signal; standard error: " << Slurp(dir + "err");
     }
 
@@ -180,6 +186,7 @@ protected:
 
     Scratch scratch_;
     std::string tmux_, socket_;
+    int server_ = -1;
 };
 
 TEST_F(TtyRun, FullRunDrawnInBraille)
@@ -233,6 +240,48 @@ TEST_F(TtyRun, SmallTerminalShowsTheSizeItNeedsUntilResized)
     ASSERT_TRUE(WaitFile("status", "\n"));
     EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n");
     EXPECT_EQ(NoteEnvOf(scratch_), "") << "cancelled: nothing saved";
+}
+
+// Ctrl+Z in an interactive shell: the terminal is the shell's again while the program is
+// stopped, and the picture comes back in full with fg.
+TEST_F(TtyRun, SuspendAndResume)
+{
+    if (FindProgram("bash").empty())
+        GTEST_SKIP() << "bash is missing: the suspend test needs a shell with job control";
+    std::string dir = scratch_.Temp("");
+    int status = -1;
+    Tmux({"new-session", "-d", "-s", "t", "-x", "320", "-y", "52",
+          "env -i PATH=/usr/bin:/bin HOME=" + scratch_.Temp("home") +
+              " TERM=screen LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"},
+         &status);
+    ASSERT_EQ(status, 0);
+    server_ = std::atoi(Tmux({"display-message", "-p", "#{pid}"}).c_str());
+    Tmux({"send-keys", "-t", "t",
+          "cd " + scratch_.Outside() + "; stty -a >" + dir + "stty.before; ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" +
+              scratch_.Drive() + " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready; stty -a >" + dir +
+              "stty.after; echo x >" + dir + "status",
+          "Enter"});
+    ASSERT_TRUE(WaitFile("ready", "ready\n"));
+    int pid = ProgramPid();
+    ASSERT_GT(pid, 0);
+    auto state = [&] {
+        std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+        size_t close = stat.rfind(')');
+        return close == std::string::npos ? '?' : stat[close + 2];
+    };
+    Tmux({"send-keys", "-t", "t", "C-z"});
+    ASSERT_TRUE(WaitFile("status", "x")) << "the shell goes on once the program is stopped";
+    EXPECT_EQ(state(), 'T') << "stopped, not spinning";
+    ExpectTerminalRestored("while stopped");
+
+    Tmux({"send-keys", "-t", "t", "fg", "Enter"});
+    int differ = 0;
+    EXPECT_TRUE(PaneShows(Headless(""), &differ)) << differ << " pixels differ after fg";
+    Tmux({"send-keys", "-t", "t", "Escape"});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (fs::exists("/proc/" + std::to_string(pid)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "Esc cancels after the resume";
 }
 
 TEST_F(TtyRun, EndBySignalRestoresTheTerminal)

@@ -179,7 +179,7 @@ TEST_F(WindowRun, ClosingTheWindowEndsWithoutSaving)
 TEST_F(WindowRun, DisplayPresentMeansTheWindowWithoutBeingAsked)
 {
     ASSERT_TRUE(Start(Env(false)));
-    Keys({"Escape", "Escape"});   // the first undoes in the field, the second cancels
+    Keys({"Escape"});   // nothing edited yet: the field leaves Esc to the dialog, which cancels
     EXPECT_EQ(program_->Wait(30), 0) << program_->Err();
     EXPECT_EQ(NoteEnvOf(scratch_), "");
 }

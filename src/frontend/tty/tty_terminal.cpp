@@ -58,12 +58,33 @@ void SetRaw()
     WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
 }
 
-// Everything here is async-signal-safe: write, tcsetattr, signal, raise.
+void Install(int sig, void (*handler)(int))
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+// The handler runs with its own signal blocked: unblock it, or the raise below would only
+// leave it pending.
+void RaiseDefault(int sig)
+{
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
+// Everything here is async-signal-safe: write, tcsetattr, signal, sigprocmask, raise.
 void OnEndSignal(int sig)
 {
     LeaveTerminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
+    RaiseDefault(sig);
 }
 
 void OnStop(int)
@@ -71,10 +92,9 @@ void OnStop(int)
     int saved_errno = errno;
     bool wasEntered = entered;
     LeaveTerminal();
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
+    RaiseDefault(SIGTSTP);   // stops here until SIGCONT
     // Running again: back to the view, drawn afresh.
-    signal(SIGTSTP, OnStop);
+    Install(SIGTSTP, OnStop);
     if (wasEntered) {
         SetRaw();
         entered = 1;
@@ -88,16 +108,6 @@ void OnResize(int)
 {
     resizePending = true;
     Wake();
-}
-
-void Install(int sig, void (*handler)(int))
-{
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(sig, &sa, nullptr);
 }
 
 }  // namespace
