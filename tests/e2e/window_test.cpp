@@ -26,6 +26,9 @@ class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if !defined(ENVTUNE_HAVE_SDL)
+        GTEST_SKIP() << "built without the window front end (ENVTUNE_SDL=OFF)";
+#endif
         xdotool_ = FindProgram("xdotool");
         xset_ = FindProgram("xset");
         if (FindProgram("Xvfb").empty() || xdotool_.empty() || xset_.empty())

@@ -1,5 +1,6 @@
 #include "support/x11_close.h"
 
+#if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -50,3 +51,7 @@ bool AskWindowToClose(const std::string& display, unsigned long window)
     close(d);
     return ok != 0;
 }
+#else
+// Without the X11 headers there is no window to ask (and the window tests skip).
+bool AskWindowToClose(const std::string&, unsigned long) { return false; }
+#endif
