@@ -30,11 +30,11 @@ int ArgumentCount(uint16_t function, bool* pointers)
 
 int16_t ClipboardPresent() { return TheMachine().Clipboard() ? 1 : 0; }
 
-int16_t ClipboardCall(uint16_t function, ...)
+int16_t ClipboardCall(unsigned function, ...)
 {
     ClipboardArg args[4];
     bool pointers[4] = {};
-    const int count = ArgumentCount(function, pointers);
+    const int count = ArgumentCount(static_cast<uint16_t>(function), pointers);
     va_list ap;
     va_start(ap, function);
     for (int i = 0; i < count; ++i) {
@@ -46,7 +46,7 @@ int16_t ClipboardCall(uint16_t function, ...)
     va_end(ap);
     ClipboardService* service = TheMachine().Clipboard();
     // Without the service nothing answers the interrupt: AX comes back as it went in.
-    return static_cast<int16_t>(service ? service->Dispatch(function, args) : function);
+    return static_cast<int16_t>(service ? service->Dispatch(static_cast<uint16_t>(function), args) : function);
 }
 
 void ClipboardCopy(const char* text)

@@ -9,4 +9,5 @@ void ClipboardCopy(const char* text);
 void ClipboardPaste(char* dest, uint16_t max);
 // The arguments after the function code as the function takes them: 16-bit values as int,
 // far pointers as void*.
-int16_t ClipboardCall(uint16_t function, ...);
+// The function code is a full int: a named argument before "..." must not be promoted.
+int16_t ClipboardCall(unsigned function, ...);
