@@ -19,13 +19,6 @@ char noSection[1] = "";
 // Line numbers are 16-bit and wrap as 16-bit arithmetic does; nothing reads them.
 int16_t NextLine(int16_t line) { return static_cast<int16_t>(static_cast<uint16_t>(line) + 1u); }
 
-char* CopyForInsert(const char* text)
-{
-    char* copy = MemStrDup(text);
-    if (!copy)
-        OutOfMemory("InsertConfigEntry");
-    return copy;
-}
 }  // namespace
 
 ConfigEntry* firstEntry = nullptr;
@@ -36,9 +29,14 @@ char loadedName[64] = "";
 void AddConfigEntry(char* section, char* key, char* value, int16_t line)
 {
     auto* e = static_cast<ConfigEntry*>(MemAlloc(sizeof(ConfigEntry)));
-    // A string copy that failed for this entry is the entry's allocation failing too.
-    if (!e || !section || !key || !value)
+    // A string copy that failed for this entry is the entry's allocation failing too. What
+    // was taken for it goes back first, so the program ends owning nothing it cannot reach.
+    if (!e || !section || !key || !value) {
+        MemFree(e);
+        MemFree(key);
+        MemFree(value);
         OutOfMemory("AddConfigEntry");
+    }
     *e = ConfigEntry{lastEntry, nullptr, section, key, value, line};
     if (lastEntry)
         lastEntry->next = e;
@@ -53,10 +51,18 @@ int16_t InsertConfigEntry(const char* section, const char* key, const char* valu
     if (!e)
         OutOfMemory("InsertConfigEntry");
     // A header entry owns a fresh copy of its name; other lines share their predecessor's.
-    bool header = std::strcmp(section, value) == 0;
-    e->section = header || !after ? CopyForInsert(section) : after->section;
-    e->key = CopyForInsert(key);
-    e->value = CopyForInsert(value);
+    bool ownSection = std::strcmp(section, value) == 0 || !after;
+    e->section = ownSection ? MemStrDup(section) : after->section;
+    e->key = MemStrDup(key);
+    e->value = MemStrDup(value);
+    if (!e->section || !e->key || !e->value) {
+        if (ownSection)
+            MemFree(e->section);
+        MemFree(e->key);
+        MemFree(e->value);
+        MemFree(e);
+        OutOfMemory("InsertConfigEntry");
+    }
     e->prev = after;
     e->next = after ? after->next : firstEntry;
     if (e->next)
