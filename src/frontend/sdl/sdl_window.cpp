@@ -19,6 +19,7 @@
 #include "machine/clipboard.h"
 #include "machine/framebuffer.h"
 #include "machine/machine.h"
+#include "frontend/ready_signal.h"
 
 namespace {
 
@@ -281,18 +282,7 @@ void SdlFrontend::Screenshot()
         std::fprintf(stderr, "envtune: no screenshot: %s cannot be written\n", path.c_str());
 }
 
-// Tests wait for this instead of guessing how long a window takes to appear.
-void SdlFrontend::SignalReady()
-{
-    if (readySent_)
-        return;
-    readySent_ = true;
-    const char* fd = std::getenv("ENVTUNE_READY_FD");
-    if (fd && *fd) {
-        ssize_t ignored = write(std::atoi(fd), "ready\n", 6);
-        (void)ignored;
-    }
-}
+void SdlFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "frontend/tty/tty_terminal.h"
 #include "machine/framebuffer.h"
 #include "machine/machine.h"
+#include "frontend/ready_signal.h"
 
 namespace {
 
@@ -132,17 +133,7 @@ void TtyFrontend::PollKeys()
     Present();
 }
 
-void TtyFrontend::SignalReady()
-{
-    if (readySent_)
-        return;
-    readySent_ = true;
-    const char* fd = std::getenv("ENVTUNE_READY_FD");
-    if (fd && *fd) {
-        ssize_t ignored = write(std::atoi(fd), "ready\n", 6);
-        (void)ignored;
-    }
-}
+void TtyFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
 
 }  // namespace
 
