@@ -1,6 +1,11 @@
 #include "e2e/e2e.h"
 
 #include <png.h>
+#include <pwd.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -37,6 +42,64 @@ std::string Scratch::Drive(const std::string& relative) const
     return relative.empty() ? drive_ : drive_ + "/" + relative;
 }
 
+void Scratch::RunAs(int uid, int gid)
+{
+    uid_ = uid;
+    gid_ = gid;
+    EXPECT_EQ(chmod(base_.c_str(), 0755), 0) << base_;
+    auto give = [&](const std::string& path) {
+        EXPECT_EQ(chown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)), 0) << path;
+    };
+    std::error_code ec;
+    for (const std::string& folder : {drive_, outside_}) {
+        give(folder);
+        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+            if (e.is_directory(ec))
+                give(e.path().string());
+    }
+}
+
+bool NobodyCanRun(int* uid, int* gid, std::string* why)
+{
+    const struct passwd* nobody = getpwnam("nobody");
+    if (!nobody) {
+        *why = "no user nobody";
+        return false;
+    }
+    if (geteuid() != 0 && geteuid() != nobody->pw_uid) {
+        *why = "neither the superuser nor nobody: cannot become nobody";
+        return false;
+    }
+    *uid = static_cast<int>(nobody->pw_uid);
+    *gid = static_cast<int>(nobody->pw_gid);
+    // The same steps as the runner's child, and the program within nobody's reach.
+    pid_t pid = fork();
+    if (pid == 0) {
+        bool ok = setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+        _exit(!ok ? 1 : access(ENVTUNE_BINARY, X_OK) != 0 ? 2 : 0);
+    }
+    int status = -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *why = WIFEXITED(status) && WEXITSTATUS(status) == 2 ? "nobody cannot run " ENVTUNE_BINARY
+                                                              : "this process cannot become nobody";
+        return false;
+    }
+    return true;
+}
+
+testing::AssertionResult SorryBoxSays(const Framebuffer& screen, const std::string& message)
+{
+    int x = 0, y = 0;
+    if (!FindText(screen, message, false, {}, &x, &y))
+        return testing::AssertionFailure() << "no \"" << message << "\" on the screen";
+    if (!FindText(screen, "Sorry", true, {x - 10, y - 20, x + 360, y - 1}))
+        return testing::AssertionFailure() << "no title \"Sorry\" above \"" << message << "\"";
+    // The box's one button has the focus, so it shows inverted.
+    if (!FindText(screen, "  OK  ", true, {x - 10, y + 11, x + 360, y + 50}))
+        return testing::AssertionFailure() << "no OK button below \"" << message << "\"";
+    return testing::AssertionSuccess();
+}
+
 std::string Scratch::Temp(const std::string& name) const { return base_ + "/" + name; }
 
 ProcessResult Scratch::Run(const std::string& keys, const EnvList& extra, const std::string& cwd,
@@ -60,7 +123,23 @@ ProcessResult Scratch::Run(const std::string& keys, const EnvList& extra, const 
     o.env = env;
     o.cwd = cwd.empty() ? outside_ : cwd;
     o.fileSizeLimit = fileSizeLimit;
-    return RunProcess(o);
+    o.uid = uid_;
+    o.gid = gid_;
+    ProcessResult r = RunProcess(o);
+    ExpectNoLeaks(r, "keys '" + keys + "'");
+    return r;
+}
+
+void ExpectNoLeaks(const ProcessResult& r, const std::string& what)
+{
+    if (!r.underValgrind)
+        return;
+    // Blocks still pointed to at the exit (the configuration store, what the stack holds when
+    // std::exit ends the program) are reachable, not lost, and are not reported.
+    for (const char* kind : {"definitely lost", "indirectly lost"})
+        EXPECT_EQ(r.valgrindLog.find(kind), std::string::npos) << what << ": " << kind << "\n" << r.valgrindLog;
+    EXPECT_NE(r.status, kValgrindErrorStatus) << what << ": valgrind found errors\n" << r.valgrindLog;
+    EXPECT_FALSE(r.timedOut) << what << ": timed out under valgrind";
 }
 
 std::string FindCaseless(const std::string& folder, const std::string& name)

@@ -30,13 +30,29 @@ public:
     ProcessResult Run(const std::string& keys, const EnvList& extra = {}, const std::string& cwd = "",
                       long fileSizeLimit = -1);
 
+    // Later runs as this user and group; the folders become theirs to enter, the drive and the
+    // folder off it theirs to write in.
+    void RunAs(int uid, int gid);
+
     std::string Drive(const std::string& relative = "") const;   // a host path on C:
     std::string Temp(const std::string& name) const;             // a host path off the drive
     const std::string& Outside() const { return outside_; }
 
 private:
     std::string base_, drive_, outside_;
+    int uid_ = -1, gid_ = -1;
 };
+
+// Under ENVTUNE_E2E_VALGRIND: the run lost no block and valgrind found no error. Scratch::Run
+// checks every run it makes; runs made otherwise can call this themselves.
+void ExpectNoLeaks(const ProcessResult& r, const std::string& what);
+
+// The user "nobody" when this process may become it and it may run the program; else false with
+// the reason.
+bool NobodyCanRun(int* uid, int* gid, std::string* why);
+
+// The box over the settings dialog titled "Sorry" with the message and its one button below.
+testing::AssertionResult SorryBoxSays(const Framebuffer& screen, const std::string& message);
 
 // The host file that a DOS name in a drive folder reaches, whatever its case; empty when none.
 std::string FindCaseless(const std::string& folder, const std::string& name);

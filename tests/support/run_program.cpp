@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,14 +13,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
+// Valgrind's log goes to a pipe on this descriptor: a pipe is out of a file size limit's reach,
+// so a run that stands for a full disk still reports every record.
+constexpr int kLogFd = 100;
+constexpr int kValgrindSlowdown = 10;
+
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void Child(const ProcessOptions& o, char** argv, char** envp, int outFd, int errFd)
+[[noreturn]] void Child(const ProcessOptions& o, char** argv, char** envp, int outFd, int errFd, int logFd)
 {
     int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
+        _exit(126);
+    if (logFd >= 0 && dup2(logFd, kLogFd) < 0)
         _exit(126);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0)
         _exit(126);
@@ -30,17 +40,24 @@ namespace {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);
     }
+    // The group goes first: without the superuser's rights it could not change any more.
+    if (o.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(o.gid)) != 0))
+        _exit(126);
+    if (o.uid >= 0 && setuid(static_cast<uid_t>(o.uid)) != 0)
+        _exit(126);
     execve(argv[0], argv, envp);
     _exit(127);
 }
 
-// Reads both pipes to their ends, so that neither can fill and stall the child.
-void Drain(int outFd, int errFd, ProcessResult* r, pid_t pid, int timeoutSeconds)
+// Reads every pipe to its end, so that none can fill and stall the child.
+void Drain(const std::vector<int>& fdList, const std::vector<std::string*>& sinks, ProcessResult* r, pid_t pid,
+           int timeoutSeconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string* sinks[2] = {&r->out, &r->err};
-    int open = 2;
+    std::vector<struct pollfd> fds;
+    for (int fd : fdList)
+        fds.push_back({fd, POLLIN, 0});
+    size_t open = fds.size();
     while (open > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -48,9 +65,9 @@ void Drain(int outFd, int errFd, ProcessResult* r, pid_t pid, int timeoutSeconds
             r->timedOut = true;
             break;
         }
-        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
+        if (poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR)
             break;
-        for (int i = 0; i < 2; ++i) {
+        for (size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             char buffer[4096];
@@ -65,39 +82,88 @@ void Drain(int outFd, int errFd, ProcessResult* r, pid_t pid, int timeoutSeconds
     }
 }
 
+std::string Valgrind()
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/valgrind";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "/usr/bin/valgrind";
+}
+
+// Lost blocks count as errors, so that they show in the exit status as well as in the log.
+// Children that the program starts (a CGAGRAPH driver) are not the program's memory.
+std::vector<std::string> UnderValgrind(const std::vector<std::string>& args)
+{
+    std::vector<std::string> out = {Valgrind(),
+                                    "-q",
+                                    "--error-exitcode=" + std::to_string(kValgrindErrorStatus),
+                                    "--leak-check=full",
+                                    "--errors-for-leak-kinds=definite,indirect",
+                                    "--show-leak-kinds=definite,indirect",
+                                    "--trace-children=no",
+                                    "--vgdb=no",
+                                    "--log-fd=" + std::to_string(kLogFd)};
+    out.insert(out.end(), args.begin(), args.end());
+    return out;
+}
+
 }  // namespace
+
+bool ValgrindRequested()
+{
+    const char* v = std::getenv("ENVTUNE_E2E_VALGRIND");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
 
 ProcessResult RunProcess(const ProcessOptions& o)
 {
     ProcessResult r;
+    r.underValgrind = o.leakCheck && ValgrindRequested() && !o.args.empty();
+    std::vector<std::string> args = r.underValgrind ? UnderValgrind(o.args) : o.args;
+    int timeoutSeconds = r.underValgrind ? o.timeoutSeconds * kValgrindSlowdown : o.timeoutSeconds;
     std::vector<std::string> envText;
     for (const auto& [name, value] : o.env)
         envText.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
-    for (const auto& a : o.args)
+    for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (auto& e : envText)
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int out[2], err[2];
-    if (o.args.empty() || pipe2(out, O_CLOEXEC) != 0)
-        return r;
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return r;
+    // Pipes for standard output, standard error and, under valgrind, its log.
+    int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    const int count = r.underValgrind ? 3 : 2;
+    for (int i = 0; i < count; ++i) {
+        if (o.args.empty() || pipe2(pipes[i], O_CLOEXEC) != 0) {
+            for (int j = 0; j < i; ++j) {
+                close(pipes[j][0]);
+                close(pipes[j][1]);
+            }
+            return r;
+        }
     }
     pid_t pid = fork();
     if (pid == 0)
-        Child(o, argv.data(), envp.data(), out[1], err[1]);
-    close(out[1]);
-    close(err[1]);
+        Child(o, argv.data(), envp.data(), pipes[0][1], pipes[1][1], pipes[2][1]);
+    std::vector<int> readEnds;
+    for (int i = 0; i < count; ++i) {
+        close(pipes[i][1]);
+        readEnds.push_back(pipes[i][0]);
+    }
     if (pid > 0)
-        Drain(out[0], err[0], &r, pid, o.timeoutSeconds);
-    close(out[0]);
-    close(err[0]);
+        Drain(readEnds, {&r.out, &r.err, &r.valgrindLog}, &r, pid, timeoutSeconds);
+    for (int fd : readEnds)
+        close(fd);
     if (pid < 0)
         return r;
     int status = 0;

@@ -12,6 +12,12 @@ struct ProcessOptions {
     std::string cwd;                   // empty: the caller's
     long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes with SIGXFSZ ignored; -1 none
     int timeoutSeconds = 30;           // then the child is killed
+    // A user and group to run as (-1: the caller's), for what a superuser's rights would hide.
+    int uid = -1;
+    int gid = -1;
+    // With ENVTUNE_E2E_VALGRIND set in the caller's environment the program runs under valgrind's
+    // leak check (timeout raised); false keeps this run out of it.
+    bool leakCheck = true;
 };
 
 struct ProcessResult {
@@ -20,7 +26,14 @@ struct ProcessResult {
     bool timedOut = false;
     std::string out;        // standard output
     std::string err;        // standard error
+    bool underValgrind = false;
+    std::string valgrindLog;   // valgrind's records (-q: errors and lost blocks only)
 };
+
+// The exit status valgrind gives a run in which it found an error or a lost block.
+constexpr int kValgrindErrorStatus = 97;
+// Whether ENVTUNE_E2E_VALGRIND asks for leak-checked runs.
+bool ValgrindRequested();
 
 // Standard input is /dev/null.
 ProcessResult RunProcess(const ProcessOptions& options);

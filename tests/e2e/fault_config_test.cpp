@@ -1,0 +1,101 @@
+// A configuration file that is there but cannot be read: the program starts with the defaults,
+// saves them, and leaves the thing in the file's place as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Values that differ from every default, so that a file read after all would show.
+const char* const kRemembered = "[Settings]\r\nPageLength=50\r\nTopMargin=9\r\n";
+
+TEST(FaultConfig, ConfigurationThatCannotBeReadGivesTheDefaults)
+{
+    enum Kind { FOLDER, FOLDER_WITH_FILE, FIFO, DANGLING_LINK, LINK_TO_FOLDER };
+    struct Case {
+        const char* text;
+        Kind kind;
+    };
+    // Started off the drives, the program reads C:\ENVTUNE.CFG and writes C:\envtune.cfg, which
+    // DOS finds under either spelling.
+    const Case cases[] = {
+        {"ENVTUNE.CFG is an empty folder", FOLDER},
+        {"ENVTUNE.CFG is a folder holding a configuration", FOLDER_WITH_FILE},
+        {"ENVTUNE.CFG is a FIFO, which no one writes to", FIFO},
+        {"ENVTUNE.CFG is a link to nothing", DANGLING_LINK},
+        {"ENVTUNE.CFG is a link to a folder", LINK_TO_FOLDER},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        std::string cfg = s.Drive("ENVTUNE.CFG");
+        switch (c.kind) {
+        case FOLDER: fs::create_directory(cfg); break;
+        case FOLDER_WITH_FILE: WriteBytes(cfg + "/ENVTUNE.CFG", kRemembered); break;
+        case FIFO: ASSERT_EQ(mkfifo(cfg.c_str(), 0644), 0) << c.text; break;
+        case DANGLING_LINK: fs::create_symlink(s.Temp("nothing"), cfg); break;
+        case LINK_TO_FOLDER: fs::create_directory_symlink(s.Outside(), cfg); break;
+        }
+        ProcessResult r = s.Run("F10 F3");
+        EXPECT_FALSE(r.timedOut) << c.text << ": the program waited on the file";
+        EXPECT_EQ(r.signal, 0) << c.text;
+        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << c.text;
+        EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text;
+
+        // What stood in the file's place is still there as it was.
+        auto kind = fs::symlink_status(cfg).type();
+        switch (c.kind) {
+        case FOLDER:
+            EXPECT_EQ(kind, fs::file_type::directory) << c.text;
+            EXPECT_TRUE(fs::is_empty(cfg)) << c.text;
+            break;
+        case FOLDER_WITH_FILE:
+            EXPECT_EQ(ReadBytes(cfg + "/ENVTUNE.CFG"), kRemembered) << c.text;
+            break;
+        case FIFO: EXPECT_EQ(kind, fs::file_type::fifo) << c.text; break;
+        case DANGLING_LINK:
+        case LINK_TO_FOLDER: EXPECT_EQ(kind, fs::file_type::symlink) << c.text; break;
+        }
+        EXPECT_EQ(Tree(s.Outside()), "") << c.text << ": nothing written through a link";
+    }
+}
+
+TEST(FaultConfig, ConfigurationWithoutReadPermissionGivesTheDefaults)
+{
+    // The superuser reads any file whatever its mode, so the program runs as nobody.
+    int uid = -1, gid = -1;
+    std::string why;
+    if (!NobodyCanRun(&uid, &gid, &why))
+        GTEST_SKIP() << "needs a run as another user: " << why;
+    struct Case {
+        const char* text;
+        mode_t mode;
+        std::string after;   // the file once the defaults are saved
+    };
+    const Case cases[] = {
+        // Without a write bit DOS sees a read-only file, which is not replaced.
+        {"no permission at all", 0000, kRemembered},
+        // What could not be read is not kept: the saved file holds the values on the screen.
+        {"writable but not readable", 0222, DefaultConfig()},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        s.RunAs(uid, gid);
+        std::string cfg = s.Drive("ENVTUNE.CFG");
+        WriteBytes(cfg, kRemembered);
+        ASSERT_EQ(chmod(cfg.c_str(), c.mode), 0) << c.text;
+        ProcessResult r = s.Run("F10 F3");
+        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << c.text;
+        EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text << ": the remembered values were not read";
+        EXPECT_EQ(ReadBytes(cfg), c.after) << c.text;
+    }
+}
+
+}  // namespace
