@@ -5,6 +5,7 @@
 #include "filesel/dosdir.h"
 #include "filesel/filesel_steps.h"
 #include "items/edit.h"
+#include "sys/critguard.h"
 
 namespace {
 
@@ -57,8 +58,12 @@ void FillFileLists(FileSelectState* state, const char* mask)
     SetItem(dialog, FS_NAME, EF_SETTEXT, ArgPtr(mask));
     ListClear(dialog, FS_DIRS);
     ListClear(dialog, FS_FILES);
+    // A drive can stop being ready while it is shown (its disk taken out): the lists then come
+    // out empty instead of DOS asking what to do over the graphics screen.
+    CritErrGuard(1);
     FillFiles(state, mask);
     FillDirs(state);
+    CritErrGuard(0);
     FillDrives(state);
     ListSelect(dialog, FS_FILES, 0);
     ListSelect(dialog, FS_DIRS, 0);
