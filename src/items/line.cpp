@@ -23,8 +23,13 @@ int16_t DrawLineItem(Dialog* dialog, DialogItem* item)
     if (text) {
         const int16_t tx = (item->flags & ITEM_TEXT_LEFT) ? x : S(x + (item->width - tw) / 2);
         const int16_t ty = S(y + (item->height - th) / 2);
+        // A text wider than the bar (a deep directory) would run across the items beside it and
+        // past the window, where no save-under puts the screen back: it is cut at the bar's
+        // left and right edges.
+        SetClip(x, 0, S(x + item->width - 1), 199);
         // Inverting rule: the text shows against whichever colour the bar has.
         DrawTextHook(tx, ty, 3, s->font, text);
+        SetClip(0, 0, 639, 199);
     }
     EndDraw();
     return 1;

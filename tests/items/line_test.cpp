@@ -123,6 +123,34 @@ TEST_F(LineTest, TextPlacementEdges)
     }
 }
 
+// A deep directory in the selector's 446-pixel line ran past the window, where closing it left
+// the text on the screen; a text wider than its bar is cut at the bar's edges.
+TEST_F(LineTest, AWideTextStaysWithinTheBar)
+{
+    struct Case {
+        const char* text;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"left-aligned", ITEM_TEXT_LEFT},
+        {"centred", 0},
+    };
+    const char* wide = "Directory: C:\\_DAT\\DEEPDIR1\\DEEPDIR2\\DEEPDIR3\\DEEPDIR4\\DEEPDIR5\\DEEPDIR6";
+    const int x = kCX + 5, y = kCY + 10;
+    for (const Case& c : cases) {
+        TheMachine().Screen().SetMode(0x06);
+        Make(446, 14, nullptr, nullptr, c.flags);
+        SetText(wide);
+        EXPECT_GT(Count(x, y, x + 445, y + 13), 0) << c.text << ": the text inside the bar";
+        EXPECT_EQ(Count(0, 0, 639, 199), Count(x, y, x + 445, y + 13)) << c.text << ": nothing outside the bar";
+        IhLine(IM_DESTROY, 0, 0, &dlg, &items[0]);
+    }
+    rec.Clear();
+    Make(446, 14, nullptr, nullptr, ITEM_TEXT_LEFT);
+    SetText("C:\\");
+    EXPECT_TRUE(rec.Contains("SetClip(0,0,639,199)")) << "the full screen again after the text: " << rec.Joined();
+}
+
 TEST_F(LineTest, AShorterTextLeavesNoTrace)
 {
     Make(446, 14, nullptr, nullptr, ITEM_TEXT_LEFT);
