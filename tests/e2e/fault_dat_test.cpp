@@ -35,7 +35,7 @@ enum class Lock { IMMUTABLE, NOBODY };
 // system has it; or no write permission on a folder of the superuser's for a run as nobody.
 class ReadOnlyFolder {
 public:
-    ReadOnlyFolder(Scratch* s, const std::string& folder, Lock lock) : folder_(folder), lock_(lock)
+    ReadOnlyFolder(Scratch* s, const std::string& folder, Lock lock) : folder_(folder)
     {
         if (lock == Lock::IMMUTABLE) {
             if (!SetImmutable(folder, true)) {
@@ -75,7 +75,6 @@ private:
         return false;
     }
     std::string folder_, why_;
-    Lock lock_;
     bool locked_ = false;
 };
 
