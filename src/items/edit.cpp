@@ -137,7 +137,13 @@ int16_t InitEdit(uint16_t focused, DialogItem* item)
         s->visible = static_cast<int16_t>(-item->width);
         s->fieldWidth = static_cast<int16_t>(cell * s->visible);
     }
+    // A label wider than the item leaves no room: nothing is shown and nothing is held, rather
+    // than negative counts that would index in front of the buffer.
+    if (s->visible < 0)
+        s->visible = 0;
     s->length = data ? data->length : static_cast<int16_t>(s->visible - 1);
+    if (s->length < 1)
+        s->length = 1;
     s->text = static_cast<char*>(MemAlloc(static_cast<uint16_t>(NonNegative(s->length + 1))));
     if (!s->text) {
         MemFree(s);

@@ -25,6 +25,7 @@ TEST_F(EditTest, FieldGeometry)
         {"-20 characters with a label in front", -20, "&Top", true, 41, 30, 200, 20, 41, 40},
         {"no record: the length follows the area", -31, nullptr, false, 0, 0, 310, 31, 30, 29},
         {"no record, pixel width", 100, "ab", false, 0, 20, 80, 8, 7, 6},
+        {"a label wider than the item leaves no room", 20, "&A very long lab", false, 0, 150, -130, 0, 1, 0},
     };
     const std::string sixty(60, '7');
     for (const GeometryCase& c : cases) {
@@ -212,6 +213,20 @@ TEST_F(EditDraw, AMissingLabelDrawsNothingInFront)
     EXPECT_EQ(IhEdit(IM_DRAW, 0, 0, &dlg, &items[0]), 1);
     EXPECT_TRUE(rec.InOrder({"Move(108,43)", "Box(0,171,57)", "Text(110,45,\"abc\")"})) << rec.Joined();
     EXPECT_EQ(rec.Count("Line("), 0) << rec.Joined();
+}
+
+// No room for text must not mean counts that reach in front of the buffer.
+TEST_F(EditDraw, AFieldWithoutRoomDrawsAndEditsSafely)
+{
+    MakeItem(DialogItem{10, 5, 20, 11, 0, "&A very long lab", nullptr, IhEdit, sizeof(EditState), nullptr});
+    Show();
+    Set("text that cannot fit");
+    Focus();
+    EXPECT_EQ(IhEdit(IM_DRAW, 0, 0, &dlg, &items[0]), 1);
+    for (uint16_t k : {uint16_t('x'), KEY_END, KEY_HOME, KEY_RIGHT, KEY_PASTE, KEY_BACKSPACE, KEY_ESC})
+        EXPECT_EQ(Key(k), 1) << "key " << k;
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(St()->cursor, 0);
 }
 
 }  // namespace
