@@ -111,8 +111,13 @@ int16_t ListDraw(Dialog* dialog, DialogItem* item)
     return 1;
 }
 
+// A redraw after a key or a focus change is one compound drawing: the state is sent again
+// once at its end, not after every row.
 void ListRedraw(Dialog* dialog, DialogItem* item)
 {
-    if (dialog->window)
-        ListDraw(dialog, item);
+    if (!dialog->window)
+        return;
+    BeginDraw();
+    ListDraw(dialog, item);
+    EndDraw();
 }

@@ -17,8 +17,11 @@ class Keyboard {
 public:
     uint16_t ReadKey();           // 10h (palmtop) / 00h (PC): waits
     bool KeyWaiting(uint16_t* key = nullptr);  // 11h / 01h: true when a key waits (zero flag clear)
+    // The PC and palmtop forms: this keyboard has every extended key, so they answer alike.
     uint16_t ReadKey00() { return ReadKey(); }
     uint16_t ReadKey10() { return ReadKey(); }
+    bool KeyWaiting01() { return KeyWaiting(); }
+    bool KeyWaiting11() { return KeyWaiting(); }
     void Push(uint16_t key) { queue_.push_back(key); }
     void Clear() { queue_.clear(); }
     bool Empty() const { return queue_.empty(); }

@@ -37,7 +37,8 @@ int16_t KeyReady()
             return 1;
     }
     // The palmtop's own status function (11h) knows the extended keys; a PC's is 01h.
-    return TheMachine().Keys().KeyWaiting() ? 1 : 0;
+    Keyboard& bios = TheMachine().Keys();
+    return (machineType != 0 ? bios.KeyWaiting11() : bios.KeyWaiting01()) ? 1 : 0;
 }
 
 uint16_t GetKey()

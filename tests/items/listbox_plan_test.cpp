@@ -159,4 +159,20 @@ TEST_F(ListBoxPlan, ChangesBeforeShowingLeaveTheFullPlan)
     EXPECT_TRUE(DrewFrame());
 }
 
+// A key's redraw is one compound drawing: the drawing state goes out again once, at its end.
+TEST_F(ListBoxPlan, AKeysRedrawResendsTheDrawingStateOnce)
+{
+    Make();
+    Fill(20);
+    Show();
+    const uint16_t keys[] = {KEY_DOWN, KEY_PGDN, KEY_HOME, 'e'};
+    for (uint16_t k : keys) {
+        rec.Clear();
+        EXPECT_EQ(Key(k), KEY_USED) << "key " << k;
+        // Only the re-sent record sets the fill pattern.
+        EXPECT_EQ(rec.Count("SetFillPattern("), 1) << "key " << k << ": " << rec.Joined();
+        EXPECT_EQ(rec.Calls().back().rfind("Rule(", 0), 0u) << "key " << k;
+    }
+}
+
 }  // namespace
