@@ -6,6 +6,16 @@
 
 namespace {
 
+// The listing a search works through. Find first takes it once, so that each find next only
+// moves on instead of listing the whole host folder again for every name.
+struct Listing {
+    const void* owner = nullptr;
+    const DosFindData* find = nullptr;
+    std::string host;
+    std::vector<dosfs::HostEntry> entries;
+};
+Listing listing;
+
 // DOS matches a mask in its file-control-block form: the name padded to 8 and the extension to
 // 3 with blanks, "*" filling the rest of its part with "?", and "?" matching any character,
 // a blank included.
@@ -108,6 +118,7 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
     std::memcpy(find->searchDir, searched.c_str(), searched.size() + 1);
     find->searchAttr = attrMask;
     find->searchNext = 0;
+    listing = Listing{};
     return FindNext(find);
 }
 
@@ -117,15 +128,22 @@ int16_t Dos::FindNext(DosFindData* find)
     Resolved r;
     if (int16_t error = Resolve(dir.c_str(), false, &r))
         return error;
-    std::vector<dosfs::HostEntry> entries;
-    if (r.ignored || !r.isDir || !dosfs::ListHostDir(r.host, &entries))
+    if (r.ignored || !r.isDir)
         return Fail(DOSERR_NO_MORE_FILES);
-    if (!r.dos.empty()) {
-        // Below a root DOS lists the directory itself and its parent first.
-        dosfs::HostEntry up{"..", "..", {}};
-        stat((r.host + "/..").c_str(), &up.st);
-        entries.insert(entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});
+    if (listing.owner != this || listing.find != find || listing.host != r.host) {
+        listing = Listing{this, find, r.host, {}};
+        if (!dosfs::ListHostDir(r.host, &listing.entries)) {
+            listing = Listing{};
+            return Fail(DOSERR_NO_MORE_FILES);
+        }
+        if (!r.dos.empty()) {
+            // Below a root DOS lists the directory itself and its parent first.
+            dosfs::HostEntry up{"..", "..", {}};
+            stat((r.host + "/..").c_str(), &up.st);
+            listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});
+        }
     }
+    const std::vector<dosfs::HostEntry>& entries = listing.entries;
     for (size_t i = find->searchNext; i < entries.size(); ++i) {
         const dosfs::HostEntry& e = entries[i];
         uint8_t attr = dosfs::AttributesOf(e.hostName, e.st);
