@@ -51,6 +51,13 @@ bool Built(const std::string& name)
     return name == "headless";
 }
 
+// The terminal when the program has one, else the key script.
+std::string WithoutWindow()
+{
+    if (Built("tty") && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "tty";
+    return "headless";
+}
+
 // The front end asked for by name, or the first that can work here.
 std::string FrontendName()
 {
@@ -64,11 +71,10 @@ std::string FrontendName()
 #if defined(ENVTUNE_HAVE_SDL)
     if (SdlDisplayAvailable()) return "sdl";
 #endif
-    if (Built("tty") && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "tty";
-    return "headless";
+    return WithoutWindow();
 }
 
-std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machine)
+std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machine, bool named)
 {
     std::string error;
     std::unique_ptr<KeySource> frontend;
@@ -82,6 +88,12 @@ std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machi
     if (name == "sdl" && !SdlDisplayAvailable())
         BadSetting("front end 'sdl' has no display (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)");
     if (name == "sdl") frontend = MakeSdlFrontend(machine, &error);
+    // A window nobody asked for that cannot open (a display that refuses us) is no reason to
+    // stop: the program carries on the way it would without a display.
+    if (name == "sdl" && !frontend && !named) {
+        std::fprintf(stderr, "envtune: no window (%s)\n", error.c_str());
+        return StartFrontend(WithoutWindow(), machine, true);
+    }
 #endif
 #if defined(ENVTUNE_HAVE_TTY)
     if (name == "tty") frontend = MakeTtyFrontend(machine, &error);
@@ -117,7 +129,7 @@ int main(int argc, char** argv)
     machine.DosDrives().SetStartDirectory(HostWorkingDirectory());
 
     // Declared after the machine, so it is gone before the keyboard it feeds.
-    std::unique_ptr<KeySource> frontend = StartFrontend(frontendName, machine);
+    std::unique_ptr<KeySource> frontend = StartFrontend(frontendName, machine, std::getenv("ENVTUNE_FRONTEND") != nullptr);
 
     char* dosArgv[] = {argument0.data(), nullptr};
     return ProgramMain(1, dosArgv);

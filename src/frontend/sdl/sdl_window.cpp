@@ -23,6 +23,25 @@
 
 namespace {
 
+// Only the display servers the environment names are tried: with a display that refuses us,
+// SDL would go on to the console's screen or wait on drivers that cannot work here.
+void LimitVideoDrivers()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver)
+        return;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string list;
+    if (wayland && *wayland)
+        list = "wayland";
+    if (x11 && *x11)
+        list += list.empty() ? "x11" : ",x11";
+    if (!list.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
+}
+
+
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
@@ -90,6 +109,7 @@ bool SdlFrontend::Open(std::string* error)
     // quit event that only a waiting program would see.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    LimitVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
@@ -296,6 +316,7 @@ bool SdlDisplayAvailable()
     if (!(driver && *driver) && !(x11 && *x11) && !(wayland && *wayland))
         return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    LimitVideoDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     bool any = SDL_GetNumVideoDisplays() > 0;
