@@ -105,6 +105,23 @@ protected:
         return out;
     }
 
+    // A tmux server now and then fails to come up on a loaded machine ("server exited
+    // unexpectedly"); that is tmux's trouble, not the program's, so the start is tried again.
+    int NewSession(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all = {"new-session", "-d", "-s", "t"};
+        all.insert(all.end(), args.begin(), args.end());
+        int status = -1;
+        for (int attempt = 0; attempt < 5 && status != 0; ++attempt) {
+            if (attempt > 0) {
+                Tmux({"kill-server"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            Tmux(all, &status);
+        }
+        return status;
+    }
+
     // The program in a detached session of the given size, inside a shell that records the
     // terminal's modes before and after it and its exit status, then stays so the pane can be
     // looked at.
@@ -117,9 +134,7 @@ protected:
         std::string shell = "cd " + scratch_.Outside() + " && stty -a >" + dir + "stty.before; " + program +
                             "; echo $? >" + dir + "status.tmp; stty -a >" + dir + "stty.after; mv " + dir +
                             "status.tmp " + dir + "status; exec sleep 600";
-        int status = -1;
-        Tmux({"new-session", "-d", "-s", "t", "-x", std::to_string(cols), "-y", std::to_string(rows), shell}, &status);
-        ASSERT_EQ(status, 0) << "tmux did not start";
+        ASSERT_EQ(NewSession({"-x", std::to_string(cols), "-y", std::to_string(rows), shell}), 0) << "tmux did not start";
         server_ = std::atoi(Tmux({"display-message", "-p", "#{pid}"}).c_str());
         ASSERT_TRUE(WaitFile("ready", "ready\n")) << "no ready signal; standard error: " << Slurp(dir + "err");
     }
@@ -249,12 +264,10 @@ TEST_F(TtyRun, SuspendAndResume)
     if (FindProgram("bash").empty())
         GTEST_SKIP() << "bash is missing: the suspend test needs a shell with job control";
     std::string dir = scratch_.Temp("");
-    int status = -1;
-    Tmux({"new-session", "-d", "-s", "t", "-x", "320", "-y", "52",
-          "env -i PATH=/usr/bin:/bin HOME=" + scratch_.Temp("home") +
-              " TERM=screen LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"},
-         &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(NewSession({"-x", "320", "-y", "52",
+                          "env -i PATH=/usr/bin:/bin HOME=" + scratch_.Temp("home") +
+                              " TERM=screen LC_ALL=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"}),
+              0);
     server_ = std::atoi(Tmux({"display-message", "-p", "#{pid}"}).c_str());
     Tmux({"send-keys", "-t", "t",
           "cd " + scratch_.Outside() + "; stty -a >" + dir + "stty.before; ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" +

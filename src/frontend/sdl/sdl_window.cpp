@@ -41,6 +41,19 @@ void LimitVideoDrivers()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
 }
 
+// A display server under load now and then turns a connection away that it took a moment
+// before; a few short tries tell a busy server from one that is not there.
+bool InitVideo()
+{
+    LimitVideoDrivers();
+    for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
+        if (tries == 5)
+            return false;
+        SDL_Delay(100);
+    }
+    return true;
+}
+
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -109,8 +122,7 @@ bool SdlFrontend::Open(std::string* error)
     // quit event that only a waiting program would see.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    LimitVideoDrivers();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!InitVideo()) {
         *error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
@@ -316,8 +328,7 @@ bool SdlDisplayAvailable()
     if (!(driver && *driver) && !(x11 && *x11) && !(wayland && *wayland))
         return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    LimitVideoDrivers();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!InitVideo())
         return false;
     bool any = SDL_GetNumVideoDisplays() > 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
