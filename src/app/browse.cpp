@@ -32,3 +32,5 @@ void BrowseLastFile(Dialog* settings)
         SetItem(settings, SETTINGS_LASTFILE, EF_SETTEXT, ArgPtr(path));
     SetDialogFocus(settings, SETTINGS_LASTFILE);
 }
+
+Dialog* BrowseDialog() { return &browseDialog; }

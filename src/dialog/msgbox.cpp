@@ -292,3 +292,5 @@ int16_t AskYesNo(const char* question)
     const int16_t r = MessageBox(question, " ", nullptr, " &Yes [F3]| &No  [F6]");
     return r == 0 || r == DLG_ACCEPT ? 1 : 0;
 }
+
+Dialog* MessageBoxDialog() { return &box; }

@@ -330,6 +330,8 @@ Checker& TheChecker()
         c->Watch(&FileSelectDialog, "selector");
         c->Watch(&extraDialog, "selector+extra");
         c->Watch(&listDialog, "list");
+        c->Watch(MessageBoxDialog(), "message box");
+        c->Watch(BrowseDialog(), "browse");
         return c;
     }();
     return *checker;
