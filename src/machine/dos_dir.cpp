@@ -11,7 +11,7 @@ namespace {
 struct Listing {
     const void* owner = nullptr;
     const DosFindData* find = nullptr;
-    std::string host;
+    std::string dir;   // the DOS directory searched
     std::vector<dosfs::HostEntry> entries;
 };
 Listing listing;
@@ -125,13 +125,13 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
 int16_t Dos::FindNext(DosFindData* find)
 {
     std::string dir = std::string(1, static_cast<char>('A' + find->searchDrive)) + ":" + find->searchDir;
-    Resolved r;
-    if (int16_t error = Resolve(dir.c_str(), false, &r))
-        return error;
-    if (r.ignored || !r.isDir)
-        return Fail(DOSERR_NO_MORE_FILES);
-    if (listing.owner != this || listing.find != find || listing.host != r.host) {
-        listing = Listing{this, find, r.host, {}};
+    if (listing.owner != this || listing.find != find || listing.dir != dir) {
+        Resolved r;
+        if (int16_t error = Resolve(dir.c_str(), false, &r))
+            return error;
+        if (r.ignored || !r.isDir)
+            return Fail(DOSERR_NO_MORE_FILES);
+        listing = Listing{this, find, dir, {}};
         if (!dosfs::ListHostDir(r.host, &listing.entries)) {
             listing = Listing{};
             return Fail(DOSERR_NO_MORE_FILES);

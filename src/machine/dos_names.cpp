@@ -81,15 +81,24 @@ bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
 
 bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry)
 {
-    std::vector<HostEntry> entries;
-    if (!ListHostDir(folder, &entries))
+    // Every path component is looked up here: only the names that spell this DOS name are
+    // looked at closer, the byte-wise first usable one winning as in a listing.
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir)
         return false;
-    auto it = std::lower_bound(entries.begin(), entries.end(), dosName,
-                               [](const HostEntry& e, const std::string& n) { return e.dosName < n; });
-    if (it == entries.end() || it->dosName != dosName)
-        return false;
-    *entry = std::move(*it);
-    return true;
+    bool found = false;
+    while (dirent* d = readdir(dir.get())) {
+        std::string hostName = d->d_name;
+        std::string upper;
+        if (!Fits83(hostName, &upper) || upper != dosName || (found && hostName >= entry->hostName))
+            continue;
+        struct stat st;
+        if (stat((folder + "/" + hostName).c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
+            continue;
+        *entry = HostEntry{upper, hostName, st};
+        found = true;
+    }
+    return found;
 }
 
 bool IsReadOnly(const struct stat& st)
