@@ -74,7 +74,7 @@ std::string FrontendName()
     return WithoutWindow();
 }
 
-std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machine, bool named)
+std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machine, [[maybe_unused]] bool named)
 {
     std::string error;
     std::unique_ptr<KeySource> frontend;
