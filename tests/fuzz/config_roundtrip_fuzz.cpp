@@ -26,7 +26,8 @@ std::string Slurp(const std::string& path)
 
 // A header whose name the reader cannot give back (white space inside the brackets, an "="
 // in the name) turns into a text or key line by the file format's own rules, and the lines
-// below it change section on the next load. Lookups are compared only without such headers.
+// below it change section on the next load, where a text line that equals its new section's
+// name is a header in turn. The round trip is compared only for files without such headers.
 bool EverySectionHasItsHeader()
 {
     for (ConfigEntry* e = firstEntry; e; e = e->next) {
@@ -35,17 +36,6 @@ bool EverySectionHasItsHeader()
             return false;
     }
     return true;
-}
-
-// A text line that reads as the file's own name is a section header by the format's rules
-// (its value equals the section of the lines before the first header), so a file holding one
-// is not expected to come back unchanged.
-bool HoldsItsOwnName()
-{
-    for (ConfigEntry* e = firstEntry; e; e = e->next)
-        if (e->line != 0 && !e->key[0] && std::strcmp(e->value, loadedName) == 0)
-            return true;
-    return false;
 }
 
 Answers Lookups()
@@ -74,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
 
     LoadConfigFile("C:\\RT.CFG");
-    bool clean = EverySectionHasItsHeader();
+    const bool headersKept = EverySectionHasItsHeader();
+    bool clean = headersKept;
     Answers first = Lookups();
     Check(WriteConfig("C:\\RT.CFG") == 1, "first write failed");
     std::string written1 = Slurp(file);
@@ -82,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     LoadConfigFile("C:\\RT.CFG");
     clean = clean && EverySectionHasItsHeader();
-    bool ownName = HoldsItsOwnName();
     if (clean) {
         for (const auto& [where, value] : first) {
             const char* again = GetConfigString(where.first.c_str(), where.second.c_str(), "(missing)");
@@ -90,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     Check(WriteConfig("C:\\RT.CFG") == 1, "second write failed");
-    Check(ownName || Slurp(file) == written1, "the second file differs from the first");
+    Check(!headersKept || Slurp(file) == written1, "the second file differs from the first");
     FreeConfig();
     return 0;
 }
