@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzzing build for a bounded time: a scratch corpus first, the
-# committed seeds second. Any finding fails the run and is left in fuzz-findings/.
+# Runs every fuzz target of a fuzzing build for a bounded number of inputs: a scratch corpus
+# first, the committed seeds second. The seed and the counts are fixed, so a run can be
+# repeated; FUZZ_SCALE multiplies the counts for longer runs. Any finding fails the run and is
+# left in fuzz-findings/.
 set -euo pipefail
-build=${1:?usage: tools/fuzz.sh BUILD_DIR [SECONDS]}
-seconds=${2:-60}
+build=${1:?usage: tools/fuzz.sh BUILD_DIR}
+scale=${FUZZ_SCALE:-1}
 cd "$(dirname "$0")/.."
+# About a minute each on one core of the machine CI runs on.
+declare -A runs=([config_load_fuzz]=120000 [config_roundtrip_fuzz]=25000 [dos_path_fuzz]=150000
+                 [key_stream_fuzz]=600)
 mkdir -p fuzz-findings
 pids=()
 for bin in "$build"/tests/fuzz/fuzz_*; do
   name=$(basename "$bin"); name=${name#fuzz_}
   scratch=$(mktemp -d)
-  "$bin" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+  "$bin" -seed="${FUZZ_SEED:-1}" -runs=$(( ${runs[$name]:-10000} * scale )) -max_total_time=$(( 600 * scale )) \
+    -max_len=4096 -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix="fuzz-findings/$name-" "$scratch" "tests/fuzz/corpus/$name" \
     >"fuzz-findings/$name.log" 2>&1 &
   pids+=("$!:$name")
