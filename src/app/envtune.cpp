@@ -18,6 +18,8 @@ void Accept()
         SaveSettings();
 }
 
+}  // namespace
+
 // One key at a time, so that the program sees every result; it ends on accept or cancel.
 void RunSettings()
 {
@@ -39,8 +41,6 @@ void RunSettings()
         }
     }
 }
-
-}  // namespace
 
 int ProgramMain(int argc, char** argv)
 {

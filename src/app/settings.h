@@ -27,4 +27,6 @@ void FetchSettings();
 void SaveSettings();
 
 // Only argument 0, the program's own DOS path, is used: it names the configuration to read.
+// The run loop of the shown settings dialog: Browse, and on accept the question and the save.
+void RunSettings();
 int ProgramMain(int argc, char** argv);

@@ -212,30 +212,10 @@ void RunSettingsDialog()
     InitDialog(&settingsDialog);
     LoadSettings();
     ShowDialog(&settingsDialog, 75, 13, "Envtune");
-    for (bool done = false; !done;) {
-        uint16_t key = 0;
-        switch (HandleDialog(&settingsDialog, &key)) {
-        case SETTINGS_BROWSE:
-            BrowseLastFile(&settingsDialog);
-            break;
-        case SETTINGS_OK:
-        case DLG_ACCEPT:
-            FetchSettings();
-            Require(std::memchr(noteEnv.LastFile, 0, sizeof noteEnv.LastFile) && std::memchr(noteEnv.InitString, 0, sizeof noteEnv.InitString)
-                        && std::memchr(noteEnv.TermString, 0, sizeof noteEnv.TermString),
-                    "a NOTE.ENV text field without its terminator", -1);
-            if (AskYesNo("Save settings ?"))
-                SaveSettings();
-            done = true;
-            break;
-        case SETTINGS_CANCEL:
-        case DLG_CANCEL:
-            done = true;
-            break;
-        default:
-            break;
-        }
-    }
+    RunSettings();
+    Require(std::memchr(noteEnv.LastFile, 0, sizeof noteEnv.LastFile) && std::memchr(noteEnv.InitString, 0, sizeof noteEnv.InitString)
+                && std::memchr(noteEnv.TermString, 0, sizeof noteEnv.TermString),
+            "a NOTE.ENV text field without its terminator", -1);
     CloseDialog(&settingsDialog);
 }
 
