@@ -6,16 +6,6 @@
 
 namespace {
 
-// The box over the settings dialog: its title bar above the message, its one button below.
-void ExpectSorryBox(const Framebuffer& screen, const std::string& message, const char* text)
-{
-    int x = 0, y = 0;
-    ASSERT_TRUE(FindText(screen, message, false, {}, &x, &y)) << text;
-    EXPECT_TRUE(FindText(screen, "Sorry", true, {x - 10, y - 20, x + 360, y - 1})) << text;
-    // The box's one button has the focus, so it shows inverted.
-    EXPECT_TRUE(FindText(screen, "  OK  ", true, {x - 10, y + 11, x + 360, y + 50})) << text;
-}
-
 TEST(SaveFailure, WithoutADatFolderTheBoxSaysSoAndNothingIsSaved)
 {
     for (bool oldConfig : {false, true}) {
@@ -30,7 +20,7 @@ TEST(SaveFailure, WithoutADatFolderTheBoxSaysSoAndNothingIsSaved)
         EXPECT_EQ(r.err, "");
         Framebuffer screen;
         ASSERT_TRUE(LoadShot(shot, &screen));
-        ExpectSorryBox(screen, "Could not create C:\\_DAT\\NOTE.ENV", "no _DAT");
+        EXPECT_TRUE(SorryBoxSays(screen, "Could not create C:\\_DAT\\NOTE.ENV")) << "no _DAT";
         EXPECT_EQ(Tree(s.Drive()), before) << (oldConfig ? "with" : "without") << " an old configuration";
     }
 }
@@ -62,7 +52,7 @@ TEST(SaveFailure, ADiskThatFillsKeepsTheOldNoteEnvAndStillSavesWhatFits)
         EXPECT_EQ(r.err, "") << c.text;
         Framebuffer screen;
         ASSERT_TRUE(LoadShotFromMemory(r.out, &screen)) << c.text;
-        ExpectSorryBox(screen, "Could not write to C:\\_DAT\\NOTE.ENV", c.text);
+        EXPECT_TRUE(SorryBoxSays(screen, "Could not write to C:\\_DAT\\NOTE.ENV")) << c.text;
         EXPECT_EQ(Tree(s.Drive("_DAT")), "NOTE.ENV=" + oldNote + "\n") << c.text << ": no temporary file left";
         EXPECT_EQ(ReadBytes(s.Drive("envtune.cfg")), c.config) << c.text;
     }
