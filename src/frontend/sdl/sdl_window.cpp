@@ -14,11 +14,11 @@
 #include "frontend/sdl/sdl_clipboard.h"
 #include "frontend/sdl/sdl_frontend.h"
 #include "frontend/sdl/sdl_keys.h"
-#include "frontend/sdl/sdl_png.h"
 #include "frontend/sdl/sdl_settings.h"
 #include "machine/clipboard.h"
 #include "machine/framebuffer.h"
 #include "machine/machine.h"
+#include "machine/png.h"
 #include "frontend/ready_signal.h"
 
 namespace {
@@ -308,10 +308,11 @@ void SdlFrontend::Screenshot()
     std::string path = dir + "/envtune-" + stamp + ".png";
     for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
         path = dir + "/envtune-" + stamp + "-" + std::to_string(n) + ".png";
-    if (read && WriteRgbPng(path, src.w, src.h, rgb.data()))
+    std::string error = path + ": the window's picture cannot be read";
+    if (read && WriteRgbPng(path, src.w, src.h, rgb.data(), &error))
         std::fprintf(stderr, "envtune: screenshot written to %s\n", path.c_str());
     else
-        std::fprintf(stderr, "envtune: no screenshot: %s cannot be written\n", path.c_str());
+        std::fprintf(stderr, "envtune: no screenshot: %s\n", error.c_str());
 }
 
 void SdlFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
