@@ -1,5 +1,7 @@
 #include "e2e/e2e.h"
 
+#include "support/temp_drive.h"
+
 #include <png.h>
 #include <pwd.h>
 #include <grp.h>
@@ -156,11 +158,7 @@ std::string FindCaseless(const std::string& folder, const std::string& name)
     return std::string();
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadBytes(const std::string& path) { return ReadHostFile(path); }
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {

@@ -18,19 +18,14 @@
 
 #include "e2e/e2e.h"
 #include "machine/framebuffer.h"
+#include "support/temp_drive.h"
 #include "support/x11_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Slurp(const std::string& path) { return ReadHostFile(path); }
 
 // The pane's braille rows back as screen pixels; false when fewer than 50 rows of 320 braille
 // characters are there.

@@ -12,17 +12,13 @@
 
 #include "config/config.h"
 #include "fuzz/fuzz_world.h"
+#include "support/temp_drive.h"
 
 namespace {
 
 using Answers = std::map<std::pair<std::string, std::string>, std::string>;
 
-std::string Slurp(const std::string& path)
-{
-    std::ostringstream out;
-    out << std::ifstream(path, std::ios::binary).rdbuf();
-    return out.str();
-}
+std::string Slurp(const std::string& path) { return ReadHostFile(path); }
 
 // A header whose name the reader cannot give back (white space inside the brackets, an "="
 // in the name) turns into a text or key line by the file format's own rules, and the lines

@@ -1,5 +1,7 @@
 #include "support/x11_process.h"
 
+#include "support/temp_drive.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -173,13 +175,7 @@ int Background::Wait(int timeoutSeconds)
     return status;
 }
 
-std::string Background::Err() const
-{
-    std::ifstream in(errPath_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Background::Err() const { return ReadHostFile(errPath_); }
 
 XServer::XServer()
 {
