@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux valgrind
-          clang-14 libclang-rt-14-dev)
+          clang-14 libclang-rt-14-dev
+          emscripten node-acorn chromium python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

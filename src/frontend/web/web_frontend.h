@@ -1,0 +1,35 @@
+// The web front end: the palmtop's screen on the page's canvas, its keyboard from the page's
+// keyboard events, its clipboard from the page's copy, cut and paste events. The program's key
+// read sleeps (Asyncify) until the page hands over a key.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "machine/clipboard.h"
+#include "machine/keyboard.h"
+
+class Machine;
+
+class WebFrontend final : public KeySource, public ClipboardHost {
+public:
+    explicit WebFrontend(Machine& machine);
+    ~WebFrontend() override;
+    WebFrontend(const WebFrontend&) = delete;
+    WebFrontend& operator=(const WebFrontend&) = delete;
+
+    void WaitKey() override;
+    void PollKeys() override;
+    std::optional<std::string> Get() override;
+    void Set(const std::string& bytes) override;
+
+    // What the page's event handlers hand over, pushed onto the machine's key queue.
+    int KeyDown(const char* key, const char* code, int modifiers);
+    void ClipboardKey(int which);
+
+private:
+    void Present();
+
+    Machine& machine_;
+    uint64_t generation_ = 0;
+    bool presented_ = false;
+};

@@ -1,0 +1,66 @@
+// The page's program: the machine with C: on the browser's own file system (kept across
+// visits), the web front end, and the program run again each time it ends, so the page stays
+// usable after a save.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/settings.h"
+#include "frontend/web/web_frontend.h"
+#include "machine/dos.h"
+#include "machine/host_notes.h"
+#include "machine/machine.h"
+
+// The page's side (web_library.js).
+extern "C" {
+void envtune_run_started();
+void envtune_run_ended();   // sleeps while the drive is written back to the browser's storage
+}
+
+namespace {
+
+// Where the page mounts the browser's stored drive before the program starts.
+constexpr const char* DRIVE_C = "/c";
+
+// A drive that has nothing on it is new (a first visit or a reset): it gets an empty _DAT
+// folder, as the native default drive does the first time.
+void MakeFirstUseFolders()
+{
+    DIR* dir = opendir(DRIVE_C);
+    if (!dir)
+        return;
+    bool empty = true;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            empty = false;
+    }
+    closedir(dir);
+    if (empty)
+        mkdir((std::string(DRIVE_C) + "/_DAT").c_str(), 0777);
+}
+
+}  // namespace
+
+int main()
+{
+    Machine machine(Profile::Lx100);
+    machine.DosDrives().MapDrive('C', DRIVE_C);
+    MakeFirstUseFolders();
+    InstallMachine(&machine);
+    // The program's file is not on a drive, so it reads its values from C:\ENVTUNE.CFG.
+    std::string argument0 = machine.DosDrives().Argument0("/envtune.wasm");
+    WebFrontend frontend(machine);
+    for (;;) {
+        machine.DosDrives().SetStartDirectory("/");
+        machine.Keys().Clear();   // keys typed after the end were meant for the run that ended
+        envtune_run_started();
+        char* dosArgv[] = {argument0.data(), nullptr};
+        ProgramMain(1, dosArgv);
+        for (const std::string& line : TakeHostNotes())
+            std::printf("envtune: %s\n", line.c_str());
+        envtune_run_ended();
+    }
+}
