@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""The web page end to end in headless Chromium, driven through the DevTools protocol: real key
+events, NOTE.ENV as a download, the canvas against the headless front end's screenshots of the
+same keys pixel for pixel, the values remembered across a reload, a file dropped on the page and
+picked with Browse, the clipboard events, and the page's size against its goal.
+
+Exit status 0 when every check passed, 1 when one failed, 77 (skipped) only where Emscripten or
+Chromium is not installed."""
+import argparse
+import functools
+import gzip
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+SKIP = 77
+SIZE_GOAL = 1_000_000   # bytes of the page's files, each compressed with gzip
+WIDTH, HEIGHT = 640, 200
+# The window's palettes (ink, glass), as the page must show them.
+PALETTES = {"lcd": ((0x23, 0x2A, 0x26), (0xA7, 0xB3, 0x96)), "plain": ((0, 0, 0), (0xFF, 0xFF, 0xFF))}
+
+# Keys as a US keyboard sends them: key, code, Windows key code, text.
+KEYS = {
+    "Tab": ("Tab", "Tab", 9, None), "Enter": ("Enter", "Enter", 13, "\r"), "Esc": ("Escape", "Escape", 27, None),
+    "F3": ("F3", "F3", 114, None), "F10": ("F10", "F10", 121, None),
+}
+ALT = 1
+
+
+class Failed(Exception):
+    pass
+
+
+def read_png_bits(path):
+    """The headless front end's shot (a 1-bit grey PNG) as rows of 0/1, 1 for the ink (black)."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failed(f"{path} is not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    if (width, height, header[8], header[9], header[12]) != (WIDTH, HEIGHT, 1, 0, 0):
+        raise Failed(f"{path}: not a 640x200 1-bit grey PNG")
+    raw, stride, rows, prior = zlib.decompress(idat), WIDTH // 8, [], bytes(WIDTH // 8)
+    for y in range(HEIGHT):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a, b, c = line[i - 1] if i else 0, prior[i], prior[i - 1] if i else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        prior = bytes(line)
+        rows.append("".join("0" if (line[x // 8] >> (7 - x % 8)) & 1 else "1" for x in range(WIDTH)))
+    return rows
+
+
+# Reads the canvas back: each screen pixel must be one square block of the scale in the ink or the
+# glass colour of the palette. The screen's rows as 0/1 strings, or a sentence saying what is wrong.
+CANVAS_BITS = """(function(ink, glass) {
+  var c = document.getElementById('screen'), s = page.scale;
+  if (c.width !== 640 * s || c.height !== 200 * s) return 'the canvas is ' + c.width + 'x' + c.height + ' at scale ' + s;
+  var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data, rows = [];
+  function same(p, q) { return d[p] === d[q] && d[p + 1] === d[q + 1] && d[p + 2] === d[q + 2]; }
+  for (var y = 0; y < 200; ++y) {
+    var row = '';
+    for (var x = 0; x < 640; ++x) {
+      var p = (y * s * c.width + x * s) * 4, rgb = [d[p], d[p + 1], d[p + 2]];
+      var isInk = rgb.join() === ink.join();
+      if (!isInk && rgb.join() !== glass.join()) return 'pixel ' + x + ',' + y + ' is ' + rgb;
+      for (var dy = 0; dy < s; ++dy)
+        for (var dx = 0; dx < s; ++dx)
+          if (!same(p, ((y * s + dy) * c.width + x * s + dx) * 4)) return 'pixel ' + x + ',' + y + ' is no square block';
+      row += isInk ? '1' : '0';
+    }
+    rows.push(row);
+  }
+  return rows;
+})(%s, %s)"""
+
+
+class WebTest:
+    def __init__(self, args):
+        self.args = args
+        self.passed = 0
+        self.failed = 0
+        self.work = tempfile.mkdtemp(prefix="envtune-web-")
+        self.drive = os.path.join(self.work, "C")
+        os.makedirs(os.path.join(self.drive, "_DAT"))
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"ok    {what}")
+        else:
+            self.failed += 1
+            print(f"FAIL  {what}" + (f": {detail}" if detail else ""))
+        return ok
+
+    # --- the headless front end's reference runs ------------------------------------------
+
+    def headless(self, keys):
+        env = dict(os.environ, ENVTUNE_FRONTEND="headless", ENVTUNE_DRIVES="C=" + self.drive, ENVTUNE_KEYS=keys)
+        r = subprocess.run([self.args.envtune], env=env, cwd=self.work, capture_output=True, timeout=60)
+        if r.returncode != 0:
+            raise Failed(f"headless run '{keys}' ended with {r.returncode}: {r.stderr.decode()}")
+
+    def shot(self, name):
+        return os.path.join(self.work, name + ".png")
+
+    def note_env(self):
+        return open(os.path.join(self.drive, "_DAT", "note.env"), "rb").read()
+
+    def references(self):
+        s = self.shot
+        self.headless(f"shot={s('start')} Tab \"7\" F10 shot={s('question')} F3")
+        self.first_note = self.note_env()
+        self.headless(f"shot={s('remembered')} Esc")
+        open(os.path.join(self.drive, "_DAT", "NOTES.NDB"), "wb").write(b"x")
+        self.headless(f"A-r shot={s('selector')} Tab Enter shot={s('picked')} F10 F3")
+        self.second_note = self.note_env()
+        self.headless(f"shot={s('after')} Esc")
+
+    # --- the page -------------------------------------------------------------------------
+
+    def serve(self):
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=self.args.site)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return f"http://127.0.0.1:{self.server.server_port}/"
+
+    def key(self, name, modifiers=0):
+        if name in KEYS:
+            key, code, vk, text = KEYS[name]
+        else:   # one character or Alt with a letter
+            key, text = name, None if modifiers & ALT else name
+            code = ("Digit" if name.isdigit() else "Key") + name.upper()
+            vk = ord(name.upper())
+        down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code, windowsVirtualKeyCode=vk,
+                    modifiers=modifiers)
+        if text:
+            down["text"] = text
+        self.page.call("Input.dispatchKeyEvent", **down)
+        self.page.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk,
+                       modifiers=modifiers)
+
+    def keys(self, *names):
+        for name in names:
+            self.key(*name) if isinstance(name, tuple) else self.key(name)
+        self.wait_program()
+
+    def wait_program(self):
+        self.page.wait_for("window.page && page.waiting && !page.ending", what="the program to wait for a key")
+
+    def wait_stored(self):
+        self.page.evaluate("page.syncing.then(function() { return true; })", await_promise=True)
+
+    def compare(self, reference, what, palette="lcd"):
+        want = read_png_bits(self.shot(reference))
+        ink, glass = PALETTES[palette]
+        got = self.page.evaluate(CANVAS_BITS % (list(ink), list(glass)))
+        if isinstance(got, str):
+            return self.check(False, what, got)
+        diff = [(x, y) for y in range(HEIGHT) for x in range(WIDTH) if got[y][x] != want[y][x]]
+        return self.check(not diff, what, f"{len(diff)} pixels differ, the first at {diff[:1]}")
+
+    def download(self):
+        folder = tempfile.mkdtemp(dir=self.work, prefix="downloads-")
+        self.browser.client.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+        return folder
+
+    def downloaded(self, folder, name):
+        path = os.path.join(folder, name)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and not [f for f in os.listdir(folder) if f.endswith(".crdownload")]:
+                return open(path, "rb").read()
+            time.sleep(0.05)
+        raise Failed(f"no {name} was downloaded (the folder has {os.listdir(folder)})")
+
+    def run_page(self):
+        url = self.serve()
+        self.browser = cdp.Chromium(self.args.chromium)
+        self.page = self.browser.client.open_page(url)
+        self.wait_program()
+        self.check(self.page.evaluate("page.scale") == 2, "a 1400 x 800 window shows the screen at scale 2")
+        self.check(self.page.evaluate("document.activeElement === document.getElementById('screen')"),
+                   "the canvas has the focus once the program runs")
+        self.compare("start", "the first screen is the headless front end's, in the LCD palette")
+
+        self.keys("Tab", "7", "F10")
+        self.compare("question", "after Tab \"7\" F10 the canvas is the headless screenshot")
+        self.check(self.page.evaluate("page.keysShownAtOnce") == 3,
+                   "each key's result was on the canvas before its event handler returned")
+
+        folder = self.download()
+        self.keys("F3")
+        note = self.downloaded(folder, "NOTE.ENV")
+        self.check(len(note) == 168 and note[80:86] == bytes([0x3C, 0, 7, 0, 2, 0]),
+                   "F3 offers NOTE.ENV as a download: 168 bytes, 3c 00 07 00 02 00 at byte 80",
+                   note[80:86].hex(" "))
+        self.check(note == self.first_note, "the downloaded NOTE.ENV is the native program's, byte for byte")
+        self.check("NOTE.ENV" in self.page.evaluate("statusLine.textContent") and
+                   self.page.evaluate("statusLine.querySelector('a') !== null"),
+                   "one line beside the canvas says so and offers envtune.cfg",
+                   self.page.evaluate("statusLine.textContent"))
+        self.wait_stored()
+
+        self.page.call("Page.reload")
+        time.sleep(0.2)
+        self.wait_program()
+        self.compare("remembered", "after a reload the dialog shows Top Margin 7 remembered")
+
+        self.drop(["NOTES.NDB", "LONGNAME1.NDB"])
+        self.keys(("r", ALT))
+        self.compare("selector", "Alt+R opens Browse, which lists the dropped NOTES.NDB")
+        self.keys("Tab", "Enter")
+        self.compare("picked", "NOTES.NDB picked with Browse is in the Last File field")
+        folder = self.download()
+        self.keys("F10", "F3")
+        note = self.downloaded(folder, "NOTE.ENV")
+        self.check(note[:80] == b"C:\\_DAT\\NOTES.NDB".ljust(80, b"\0"),
+                   "the next NOTE.ENV names C:\\_DAT\\NOTES.NDB", repr(note[:20]))
+        self.check(note == self.second_note, "and is the native program's, byte for byte")
+        self.wait_stored()
+        self.wait_program()
+
+        self.resize_and_palette()
+        self.focus_and_shortcuts()
+        self.clipboard()
+
+    def drop(self, names):
+        paths = []
+        for name in names:
+            paths.append(os.path.join(self.work, "upload", name))
+            os.makedirs(os.path.dirname(paths[-1]), exist_ok=True)
+            open(paths[-1], "wb").write(b"x")
+        data = {"items": [], "files": paths, "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.page.call("Input.dispatchDragEvent", type=kind, x=400, y=300, data=data)
+        self.page.wait_for("/Added to C:/.test(statusLine.textContent)", what="the dropped file to be added")
+        self.wait_stored()
+        status = self.page.evaluate("statusLine.textContent")
+        self.check("NOTES.NDB" in status and "LONGNAME1.NDB" in status and "Not added" in status,
+                   "a dropped 8.3 name goes into C:\\_DAT, a longer one is refused and named", status)
+
+    def focus_and_shortcuts(self):
+        listen = ("window.addEventListener('keydown', function(e) { page.lastPrevented = e.defaultPrevented; });"
+                  "page.lastPrevented = null; true")
+        self.page.evaluate(listen)
+        presents = self.page.evaluate("page.presents")
+        self.keys("Tab")
+        self.check(self.page.evaluate("page.lastPrevented") is True and self.page.evaluate("page.presents") > presents,
+                   "with the canvas focused, Tab goes to the program and not to the browser")
+        self.page.evaluate("document.getElementById('palette').focus(); true")
+        presents = self.page.evaluate("page.presents")
+        self.key("Tab")
+        self.check(self.page.evaluate("page.lastPrevented") is False and self.page.evaluate("page.presents") == presents,
+                   "without the focus, Tab is the browser's again")
+        self.page.evaluate("document.getElementById('screen').focus(); true")
+
+    def resize_and_palette(self):
+        self.page.call("Emulation.setDeviceMetricsOverride", width=800, height=500, deviceScaleFactor=1, mobile=False)
+        self.page.wait_for("page.scale === 1", what="the page to take scale 1 in a smaller window")
+        self.compare("after", "in a smaller window the canvas takes scale 1, the same screen")
+        self.page.call("Emulation.clearDeviceMetricsOverride")
+        self.page.wait_for("page.scale === 2", what="scale 2 again")
+        self.page.evaluate("document.getElementById('palette').value = 'plain';"
+                           "document.getElementById('palette').dispatchEvent(new Event('change')); true")
+        self.compare("after", "the plain palette shows black on white", palette="plain")
+
+    def clipboard(self):
+        """Paste and copy through the browser's clipboard events, in code page 437 with '?'."""
+        event = ("(function(type, text) { var data = new DataTransfer(); if (text !== null) data.setData('text/plain', text);"
+                 "document.dispatchEvent(new ClipboardEvent(type, {clipboardData: data, bubbles: true, cancelable: true}));"
+                 "return data.getData('text/plain'); })(%r, %s)")
+        self.keys(("l", ALT))
+        self.page.evaluate(event % ("paste", "'\\u00e9\\u20acx\\n'"))
+        self.wait_program()
+        self.keys(("p", ALT), ("l", ALT))
+        copied = self.page.evaluate(event % ("copy", "null"))
+        self.check(copied == "\u00e9?x", "pasted text arrives in code page 437 with '?', and copies back as UTF-8",
+                   repr(copied))
+
+    def size(self):
+        total = 0
+        for name in sorted(os.listdir(self.args.site)):
+            n = len(gzip.compress(open(os.path.join(self.args.site, name), "rb").read(), 9))
+            total += n
+            print(f"      {name}: {n} bytes with gzip")
+        self.check(total < SIZE_GOAL, f"the page's files take {total} bytes with gzip, under {SIZE_GOAL}")
+
+    def run(self):
+        try:
+            self.references()
+            self.run_page()
+        except (Failed, cdp.ProtocolError, OSError, subprocess.SubprocessError) as e:
+            self.check(False, "the run went on to its end", str(e))
+        finally:
+            if getattr(self, "browser", None):
+                self.browser.close()
+            if getattr(self, "server", None):
+                self.server.shutdown()
+            shutil.rmtree(self.work, ignore_errors=True)
+        self.size()
+        print(f"web: {self.passed} passed, {self.failed} failed")
+        return 0 if self.failed == 0 else 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True, help="the source tree, whose tools/web.sh builds the page")
+    parser.add_argument("--envtune", required=True, help="the native program, for the headless screenshots")
+    args = parser.parse_args()
+    args.chromium = cdp.find_chromium()
+    missing = [name for name, found in (("Emscripten (emcc)", shutil.which("emcc")), ("Chromium", args.chromium))
+               if not found]
+    if missing:
+        print("SKIPPED: the web page test needs " + " and ".join(missing) + ", which is not installed here")
+        return SKIP
+    build = subprocess.run([os.path.join(args.source, "tools", "web.sh"), "build"], capture_output=True, text=True)
+    if build.returncode != 0:
+        print(build.stdout[-4000:], build.stderr[-4000:])
+        print("web: 0 passed, 1 failed (the page did not build)")
+        return 1
+    args.site = os.path.join(args.source, "build-web", "site")
+    return WebTest(args).run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
