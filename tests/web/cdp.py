@@ -112,21 +112,29 @@ class Client:
         self.ws = WebSocket(url, timeout)
         self.next_id = 0
         self.events = []
+        self.dialog_answer = None   # True accepts a dialog the page opens, False dismisses it
 
-    def call(self, method, session_id=None, **params):
+    def _send(self, method, session_id, params):
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params}
         if session_id:
             message["sessionId"] = session_id
         self.ws.send(json.dumps(message))
+        return self.next_id
+
+    def call(self, method, session_id=None, **params):
+        wanted = self._send(method, session_id, params)
         while True:
             reply = json.loads(self.ws.receive())
-            if reply.get("id") == self.next_id:
+            if reply.get("id") == wanted:
                 if "error" in reply:
                     raise ProtocolError(f"{method}: {reply['error']}")
                 return reply.get("result", {})
             if "method" in reply:
                 self.events.append(reply)
+                # A confirm() blocks the call that opened it until it is answered.
+                if reply["method"] == "Page.javascriptDialogOpening" and self.dialog_answer is not None:
+                    self._send("Page.handleJavaScriptDialog", reply.get("sessionId"), {"accept": self.dialog_answer})
 
     def open_page(self, url):
         target = self.call("Target.createTarget", url="about:blank")["targetId"]

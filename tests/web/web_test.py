@@ -256,6 +256,7 @@ class WebTest:
         self.resize_and_palette()
         self.focus_and_shortcuts()
         self.clipboard()
+        self.reset()
 
     def drop(self, names):
         paths = []
@@ -309,6 +310,25 @@ class WebTest:
         copied = self.page.evaluate(event % ("copy", "null"))
         self.check(copied == "\u00e9?x", "pasted text arrives in code page 437 with '?', and copies back as UTF-8",
                    repr(copied))
+
+    def reset(self):
+        """The reset control asks first; only a Yes clears the drive (and the page starts anew)."""
+        click = "document.getElementById('reset').click(); true"
+        client = self.browser.client
+        client.dialog_answer = False
+        self.page.evaluate(click)
+        files = "FS.readdir('/c').filter(function(n) { return n[0] !== '.'; }).sort().join(' ')"
+        self.check(self.page.evaluate(files) == "_DAT envtune.cfg" and
+                   "NOTES.NDB" in self.page.evaluate("FS.readdir('/c/_DAT').join(' ')"),
+                   "a reset answered with Cancel leaves drive C: as it was", self.page.evaluate(files))
+        client.dialog_answer = True
+        self.page.evaluate("page.resetMark = 1; " + click)
+        self.page.wait_for("window.page && page.resetMark === undefined", what="the page to load again")
+        self.wait_program()
+        self.compare("start", "a reset answered with OK clears the drive: the defaults again", palette="plain")
+        self.check(self.page.evaluate(files) == "_DAT" and self.page.evaluate("FS.readdir('/c/_DAT').length") == 2,
+                   "and C: is new, with an empty _DAT", self.page.evaluate(files))
+        client.dialog_answer = None
 
     def size(self):
         total = 0

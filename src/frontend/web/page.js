@@ -79,6 +79,7 @@ function layout() {
   canvas.height = HEIGHT * page.scale;
   canvas.style.width = WIDTH * page.scale / ratio + 'px';
   canvas.style.height = HEIGHT * page.scale / ratio + 'px';
+  document.getElementById('bar').style.width = canvas.style.width;
   draw();
 }
 
@@ -251,14 +252,18 @@ function addFiles(files) {
       try { FS.mkdir(DRIVE + '/_DAT'); } catch (e) { /* there already */ }
       // DOS names are the same in any case, so a file of that name is replaced.
       var path = findFile(DRIVE + '/_DAT', file.name.toUpperCase()) || DRIVE + '/_DAT/' + file.name;
-      FS.writeFile(path, new Uint8Array(data));
-      added.push(file.name.toUpperCase());
+      try {
+        FS.writeFile(path, new Uint8Array(data));
+        added.push(file.name.toUpperCase());
+      } catch (e) {
+        refused.push(file.name);   // a folder of that name
+      }
     }, function() { refused.push(file.name); });
   });
   return Promise.all(reads).then(function() {
     var text = added.length ? 'Added to C:\\_DAT: ' + added.join(', ') + '.' : '';
     if (refused.length)
-      text += (text ? ' ' : '') + 'Not added (not an 8.3 DOS name, or unreadable): ' + refused.join(', ') + '.';
+      text += (text ? ' ' : '') + 'Not added (not an 8.3 DOS name, unreadable, or a folder of that name): ' + refused.join(', ') + '.';
     say(text);
     return syncDrive();
   });
