@@ -33,7 +33,7 @@ KEYS = {
     "Tab": ("Tab", "Tab", 9, None), "Enter": ("Enter", "Enter", 13, "\r"), "Esc": ("Escape", "Escape", 27, None),
     "F3": ("F3", "F3", 114, None), "F10": ("F10", "F10", 121, None),
 }
-ALT = 1
+ALT, CTRL, SHIFT = 1, 2, 8   # the protocol's modifier bits
 
 
 class Failed(Exception):
@@ -157,17 +157,21 @@ class WebTest:
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         return f"http://127.0.0.1:{self.server.server_port}/"
 
-    def key(self, name, modifiers=0):
+    def key(self, name, modifiers=0, commands=None):
         if name in KEYS:
             key, code, vk, text = KEYS[name]
-        else:   # one character or Alt with a letter
-            key, text = name, None if modifiers & ALT else name
+        elif name in ("Insert", "Delete"):
+            key, code, vk, text = name, name, 45 if name == "Insert" else 46, None
+        else:   # one character, alone or with Alt or Ctrl
+            key, text = name, None if modifiers & (ALT | CTRL) else name
             code = ("Digit" if name.isdigit() else "Key") + name.upper()
             vk = ord(name.upper())
         down = dict(type="keyDown" if text else "rawKeyDown", key=key, code=code, windowsVirtualKeyCode=vk,
                     modifiers=modifiers)
         if text:
             down["text"] = text
+        if commands:
+            down["commands"] = commands
         self.page.call("Input.dispatchKeyEvent", **down)
         self.page.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk,
                        modifiers=modifiers)
@@ -281,6 +285,21 @@ class WebTest:
         self.keys("Tab")
         self.check(self.page.evaluate("page.lastPrevented") is True and self.page.evaluate("page.presents") > presents,
                    "with the canvas focused, Tab goes to the program and not to the browser")
+        # Ctrl+C is the palmtop's copy too, but through the browser's copy, which must not be
+        # prevented; the others are no palmtop keys.
+        for name, modifiers, what, reaches in (("r", CTRL, "Ctrl+R", False), ("F12", 0, "F12", False),
+                                               ("c", CTRL, "Ctrl+C", True)):
+            presents = self.page.evaluate("page.presents")
+            if name == "F12":
+                self.page.call("Input.dispatchKeyEvent", type="rawKeyDown", key="F12", code="F12",
+                               windowsVirtualKeyCode=123)
+            else:
+                self.key(name, modifiers)
+            time.sleep(0.05)
+            self.wait_program()
+            self.check(self.page.evaluate("page.lastPrevented") is False and
+                       (reaches or self.page.evaluate("page.presents") == presents),
+                       f"{what} is left to the browser even with the canvas focused")
         self.page.evaluate("document.getElementById('palette').focus(); true")
         presents = self.page.evaluate("page.presents")
         self.key("Tab")
@@ -299,17 +318,27 @@ class WebTest:
         self.compare("after", "the plain palette shows black on white", palette="plain")
 
     def clipboard(self):
-        """Paste and copy through the browser's clipboard events, in code page 437 with '?'."""
-        event = ("(function(type, text) { var data = new DataTransfer(); if (text !== null) data.setData('text/plain', text);"
-                 "document.dispatchEvent(new ClipboardEvent(type, {clipboardData: data, bubbles: true, cancelable: true}));"
-                 "return data.getData('text/plain'); })(%r, %s)")
-        self.keys(("l", ALT))
-        self.page.evaluate(event % ("paste", "'\\u00e9\\u20acx\\n'"))
-        self.wait_program()
-        self.keys(("p", ALT), ("l", ALT))
-        copied = self.page.evaluate(event % ("copy", "null"))
-        self.check(copied == "\u00e9?x", "pasted text arrives in code page 437 with '?', and copies back as UTF-8",
-                   repr(copied))
+        """Cut, copy and paste keys through the browser's own clipboard and its clipboard events, in
+        code page 437 with '?'. The keys carry the editing command that the browser's key bindings
+        give them, as a real keyboard's would."""
+        client = self.browser.client
+        origin = self.page.evaluate("location.origin")
+        client.call("Browser.grantPermissions", origin=origin,
+                    permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+        self.page.evaluate("navigator.clipboard.writeText('\\u00e9\\u20acx\\n').then(function() { return true; })",
+                           await_promise=True)
+        self.keys(("l", ALT), ("v", CTRL, ["paste"]))
+        self.keys(("p", ALT), ("l", ALT), ("Insert", CTRL, ["copy"]))
+        copied = self.page.evaluate("navigator.clipboard.readText()", await_promise=True)
+        self.check(copied == "\u00e9?x", "Ctrl+V pastes the browser's clipboard in code page 437 with '?', "
+                   "and Ctrl+Ins copies it back as UTF-8", repr(copied))
+        self.keys(("l", ALT), ("Delete", SHIFT, ["cut"]), ("p", ALT), ("Insert", SHIFT, ["paste"]))
+        pasted = self.page.evaluate("navigator.clipboard.readText()", await_promise=True)
+        self.keys(("p", ALT), ("c", CTRL, ["copy"]))
+        copied = self.page.evaluate("navigator.clipboard.readText()", await_promise=True)
+        self.check(pasted == "\u00e9?x" and copied == "\u00e9?x",
+                   "Shift+Del cuts the field to the clipboard and Shift+Ins pastes it into another",
+                   repr((pasted, copied)))
 
     def reset(self):
         """The reset control asks first; only a Yes clears the drive (and the page starts anew)."""

@@ -196,10 +196,25 @@ function modifiers(e) {
          (e.getModifierState && e.getModifierState('AltGraph') ? 16 : 0);
 }
 
+// The export is called as it is: ccall would take the sleeping program for a call of its own
+// that went asleep and hand back a promise.
+function withStrings(texts, use) {
+  var pointers = texts.map(function(text) {
+    var size = lengthBytesUTF8(text) + 1, p = _malloc(size);
+    stringToUTF8(text, p, size);
+    return p;
+  });
+  try {
+    return use.apply(null, pointers);
+  } finally {
+    pointers.forEach(function(p) { _free(p); });
+  }
+}
+
 // Listened for on the canvas alone: the browser's shortcuts are taken only while it has the focus.
 canvas.addEventListener('keydown', function(e) {
   if (!Module.calledRun || page.stopped !== null) return;
-  var use = Module.ccall('envtune_key', 'number', ['string', 'string', 'number'], [e.key, e.code, modifiers(e)]);
+  var use = withStrings([e.key, e.code], function(key, code) { return Module._envtune_key(key, code, modifiers(e)); });
   if (use === KEY_BROWSER) return;
   if (use >= KEY_CLIPBOARD) {
     // The browser's clipboard event follows in this task; where it does not (a key the browser
