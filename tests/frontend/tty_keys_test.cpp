@@ -15,14 +15,23 @@ struct Case {
     std::vector<uint16_t> want;
 };
 
+// The keys among the events; a paste shows as 0.
+std::vector<uint16_t> Keys(const std::vector<TtyEvent>& events)
+{
+    std::vector<uint16_t> keys;
+    for (const TtyEvent& e : events)
+        keys.push_back(e.key);
+    return keys;
+}
+
 // All bytes in one read, then the escape timeout, as a person typing would produce them.
 std::vector<uint16_t> Parse(const std::string& bytes)
 {
     TtyKeyParser parser;
-    std::vector<uint16_t> out;
+    std::vector<TtyEvent> out;
     parser.Feed(bytes, &out);
     parser.Expire(&out);
-    return out;
+    return Keys(out);
 }
 
 TEST(TtyKeys, SequencesGiveTheirBiosCodes)
@@ -64,9 +73,15 @@ TEST(TtyKeys, SequencesGiveTheirBiosCodes)
         {"UTF-8 sign in code page 437", "\xc2\xa3", {0x009C}},
         {"UTF-8 the page lacks", "\xe2\x82\xac", {}},
         {"a stray continuation byte", "\x80" "a", {0x1E61}},
-        {"a broken UTF-8 character", "\xc3" "a", {0x1E61}},
+        {"a byte no character starts with is an 8-bit meta key", "\xc3" "a", {0x2E00, 0x1E61}},
+        {"8-bit meta letters and digits", "\xf0\xb1\xe1", {0x1900, 0x7800, 0x1E00}},
+        {"8-bit meta with a sign has no code", "\xa1" "a", {0x1E61}},
+        {"a whole UTF-8 character is typed, not meta", "\xc3\xa5", {0x0086}},
         {"unknown sequence is dropped whole", "\x1b[99x" "a", {0x1E61}},
         {"mixed", "1\t\x1b[B\r", {0x0231, 0x0F09, 0x5000, 0x1C0D}},
+        {"a number past any key wraps to none", "\x1b[4294967298~", {}},
+        {"ten digits in the modifier", "\x1b[2;4294967298~", {0x5200}},
+        {"a very long number", "\x1b[" + std::string(40, '9') + "~" "a", {0x1E61}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.bytes), c.want) << c.text;
@@ -85,14 +100,14 @@ TEST(TtyKeys, SplitSequencesWaitForTheirRest)
     };
     for (const Case& c : cases) {
         TtyKeyParser parser;
-        std::vector<uint16_t> out;
+        std::vector<TtyEvent> out;
         std::string bytes = c.bytes;
         size_t bar = bytes.find('|');
         parser.Feed(bytes.substr(0, bar), &out);
         EXPECT_TRUE(parser.Pending()) << c.text << ": the start must wait";
         parser.Feed(bytes.substr(bar + 1), &out);
         EXPECT_FALSE(parser.Pending()) << c.text;
-        EXPECT_EQ(out, c.want) << c.text;
+        EXPECT_EQ(Keys(out), c.want) << c.text;
     }
 }
 
@@ -106,17 +121,17 @@ TEST(TtyKeys, CompleteKeysDoNotWaitForTheTimeout)
     };
     for (const Case& c : cases) {
         TtyKeyParser parser;
-        std::vector<uint16_t> out;
+        std::vector<TtyEvent> out;
         parser.Feed(c.bytes, &out);
         EXPECT_FALSE(parser.Pending()) << c.text;
-        EXPECT_EQ(out, c.want) << c.text;
+        EXPECT_EQ(Keys(out), c.want) << c.text;
     }
     TtyKeyParser parser;
-    std::vector<uint16_t> out;
+    std::vector<TtyEvent> out;
     parser.Feed("\x1b", &out);
     EXPECT_TRUE(out.empty()) << "a lone ESC may still become a sequence";
     parser.Expire(&out);
-    EXPECT_EQ(out, std::vector<uint16_t>{0x011B});
+    EXPECT_EQ(Keys(out), std::vector<uint16_t>{0x011B});
     EXPECT_FALSE(parser.Pending());
 }
 

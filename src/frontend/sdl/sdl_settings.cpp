@@ -30,12 +30,9 @@ bool ParseSdlSettings(const char* scale, const char* pixels, const char* palette
             return false;
         }
     }
-    if (palette && *palette) {
-        if (std::strcmp(palette, "plain") == 0) s.lcdPalette = false;
-        else if (std::strcmp(palette, "lcd") != 0) {
-            *error = std::string("ENVTUNE_PALETTE must be lcd or plain, not \"") + palette + "\"";
-            return false;
-        }
+    if (!ParsePaletteName(palette, &s.lcdPalette)) {
+        *error = std::string("ENVTUNE_PALETTE must be lcd or plain, not \"") + palette + "\"";
+        return false;
     }
     *settings = s;
     return true;
@@ -57,13 +54,4 @@ PictureRect FitPicture(int windowW, int windowH, bool tallPixels)
         scale = 1;
     int w = Framebuffer::kWidth * scale, h = Framebuffer::kHeight * rowHeight * scale;
     return {(windowW - w) / 2, (windowH - h) / 2, w, h, scale};
-}
-
-Palette PaletteFor(const SdlSettings& settings)
-{
-    // The palmtop's reflective screen: dark grey-green ink on a grey-green glass, in a dark
-    // bezel. The plain choice is black on white with a white margin.
-    if (settings.lcdPalette)
-        return {{0xA7, 0xB3, 0x96}, {0x23, 0x2A, 0x26}, {0x3A, 0x3D, 0x3B}};
-    return {{0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}};
 }

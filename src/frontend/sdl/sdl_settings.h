@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/palette.h"
+
 struct SdlSettings {
     int scale = 2;          // ENVTUNE_SCALE: window pixels a screen pixel is wide
     bool tallPixels = false;  // ENVTUNE_PIXELS=tall: twice as tall as wide, as a desktop monitor shows 640x200
@@ -24,10 +26,4 @@ struct PictureRect {
 // multiples keep every screen pixel the same size, so the picture stays sharp.
 PictureRect FitPicture(int windowW, int windowH, bool tallPixels);
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-struct Palette {
-    Rgb off, on, surround;
-};
-Palette PaletteFor(const SdlSettings& settings);
+inline Palette PaletteFor(const SdlSettings& settings) { return PaletteFor(settings.lcdPalette); }

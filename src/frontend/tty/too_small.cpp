@@ -5,9 +5,9 @@
 
 #include "frontend/tty/braille.h"
 
-void AppendTooSmall(std::string* out, int cols, int rows)
+void AppendTooSmall(std::string* out, int cols, int rows, int needCols, int needRows)
 {
-    std::string need = std::to_string(kBrailleCols) + " x " + std::to_string(kBrailleRows);
+    std::string need = std::to_string(needCols) + " x " + std::to_string(needRows);
     std::string first = "Envtune needs " + need + " characters,";
     if (static_cast<int>(first.size()) > cols)
         first = "needs " + need;   // the one thing that must fit
@@ -17,7 +17,7 @@ void AppendTooSmall(std::string* out, int cols, int rows)
         "Make the font smaller or zoom out",
         "(often Ctrl+minus), or enlarge the window.",
     };
-    *out += "\x1b[2J";
+    *out += "\x1b[0m\x1b[2J";
     int shown = rows < static_cast<int>(lines.size()) ? rows : static_cast<int>(lines.size());
     int top = (rows - shown) / 2;
     for (int i = 0; i < shown; ++i) {

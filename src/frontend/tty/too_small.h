@@ -2,5 +2,8 @@
 #pragma once
 #include <string>
 
-// Appends the message, centred in a terminal of cols x rows, each line cut to fit.
-void AppendTooSmall(std::string* out, int cols, int rows);
+#include "frontend/tty/braille.h"
+
+// Appends the message, centred in a terminal of cols x rows, each line cut to fit; the picture
+// needs needCols x needRows (the braille picture's size by default).
+void AppendTooSmall(std::string* out, int cols, int rows, int needCols = kBrailleCols, int needRows = kBrailleRows);

@@ -7,45 +7,69 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "frontend/ready_signal.h"
 #include "frontend/tty/braille.h"
+#include "frontend/tty/pc_keys.h"
+#include "frontend/tty/pixels.h"
 #include "frontend/tty/too_small.h"
+#include "frontend/tty/tty_clipboard.h"
 #include "frontend/tty/tty_keys.h"
+#include "frontend/tty/tty_settings.h"
 #include "frontend/tty/tty_terminal.h"
+#include "machine/clipboard.h"
 #include "machine/framebuffer.h"
 #include "machine/machine.h"
-#include "frontend/ready_signal.h"
 
 namespace {
 
+// Long enough for a terminal over a slow link to answer, short enough not to be noticed.
+constexpr int kAnswerTimeoutMs = 500;
+
 class TtyFrontend final : public KeySource {
 public:
-    explicit TtyFrontend(Machine& machine) : machine_(machine) {}
+    TtyFrontend(Machine& machine, const TtySettings& settings) : machine_(machine), settings_(settings) {}
     ~TtyFrontend() override
     {
         if (machine_.Keys().Source() == this)
             machine_.Keys().SetSource(nullptr);
+        if (ClipboardService* clip = machine_.Clipboard(); clip && clip->Host() == &clipboard_)
+            clip->SetHost(nullptr);
         LeaveTerminal();
     }
 
+    // Learns what the terminal can show; false with a message when the view cannot work there.
+    bool Start(std::string* error);
     void WaitKey() override;
     void PollKeys() override;
 
 private:
     void Present();
     void Layout();
+    std::string Clear() const;
     // Reads what is there; true when the terminal is still open.
     bool ReadInput();
     void Deliver();
     void SignalReady();
 
     Machine& machine_;
+    TtySettings settings_;
     TtyKeyParser parser_;
-    BrailleCanvas canvas_;
-    std::vector<uint16_t> keys_;
+    TtyClipboardHost clipboard_;
+    TtyGraphics graphics_ = TtyGraphics::Braille;
+    BrailleCanvas braille_;
+    std::unique_ptr<PixelCanvas> pixels_;
+    PixelLayout layout_;
+    int cellW_ = 0, cellH_ = 0;
+    std::vector<TtyEvent> read_;
+    std::deque<TtyEvent> events_;
+    bool pasteInFlight_ = false;
     int cols_ = 0, rows_ = 0;
+    int needCols_ = kBrailleCols, needRows_ = kBrailleRows;
     bool laidOut_ = false;
     bool fits_ = false;
     bool drawn_ = false;
@@ -53,15 +77,59 @@ private:
     bool readySent_ = false;
 };
 
+bool TtyFrontend::Start(std::string* error)
+{
+    if (settings_.automatic || settings_.graphics != TtyGraphics::Braille)
+        AskTerminal(&parser_, &read_, kAnswerTimeoutMs);
+    int cols = 0, rows = 0, pxW = 0, pxH = 0;
+    TerminalSize(&cols, &rows, &pxW, &pxH);
+    const bool cellKnown = CellPixels(cols, rows, pxW, pxH, parser_.Replies(), &cellW_, &cellH_);
+    if (!ChooseGraphics(settings_, parser_.Replies(), cellKnown, &graphics_, error))
+        return false;
+    const char* term = std::getenv("TERM");
+    if (graphics_ == TtyGraphics::Braille && settings_.automatic && term && std::strcmp(term, "linux") == 0) {
+        *error = "the Linux console cannot show the palmtop's screen (no braille font, too few columns): "
+                 "run envtune on a desktop for its window, or in a terminal emulator, also over SSH from one";
+        return false;
+    }
+    if (graphics_ != TtyGraphics::Braille)
+        pixels_ = std::make_unique<PixelCanvas>(graphics_, settings_.palette);
+    if (ClipboardService* clip = machine_.Clipboard())
+        clip->SetHost(&clipboard_);
+    return true;
+}
+
 void TtyFrontend::Layout()
 {
-    if (!TerminalSize(&cols_, &rows_)) {
+    int pxW = 0, pxH = 0;
+    if (!TerminalSize(&cols_, &rows_, &pxW, &pxH)) {
         cols_ = 80;
         rows_ = 24;
     }
-    fits_ = cols_ >= kBrailleCols && rows_ >= kBrailleRows;
+    if (graphics_ == TtyGraphics::Braille) {
+        fits_ = cols_ >= kBrailleCols && rows_ >= kBrailleRows;
+    } else {
+        // The kernel's pixel size follows a change of font; the answers at start do not.
+        int cellW = cellW_, cellH = cellH_;
+        CellPixels(cols_, rows_, pxW, pxH, TerminalReplies{}, &cellW, &cellH);
+        const TerminalReplies& r = parser_.Replies();
+        const bool sixel = graphics_ == TtyGraphics::Sixel;
+        layout_ = FitPixels(cols_, rows_, cellW, cellH, sixel ? r.sixelMaxW : 0, sixel ? r.sixelMaxH : 0);
+        fits_ = layout_.scale > 0;
+        needCols_ = (Framebuffer::kWidth + cellW - 1) / cellW;
+        needRows_ = (Framebuffer::kHeight + cellH - 1) / cellH + 1;
+    }
     laidOut_ = true;
     drawn_ = false;
+}
+
+// Around an image the cells take the surround's colour, as the window's margin does.
+std::string TtyFrontend::Clear() const
+{
+    if (graphics_ == TtyGraphics::Braille || !fits_)
+        return "\x1b[0m\x1b[2J";
+    const Rgb c = settings_.palette.surround;
+    return "\x1b[48;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b) + "m\x1b[2J";
 }
 
 void TtyFrontend::Present()
@@ -73,13 +141,17 @@ void TtyFrontend::Present()
         return;
     std::string out;
     if (!drawn_) {
-        out += "\x1b[2J";
-        canvas_.Invalidate();
+        out += Clear();
+        braille_.Invalidate();
+        if (pixels_)
+            pixels_->Invalidate();
     }
-    if (fits_)
-        canvas_.Update(screen.Bits(), (cols_ - kBrailleCols) / 2, (rows_ - kBrailleRows) / 2, &out);
+    if (!fits_)
+        AppendTooSmall(&out, cols_, rows_, needCols_, needRows_);
+    else if (pixels_)
+        pixels_->Update(screen.Bits(), layout_, &out);
     else
-        AppendTooSmall(&out, cols_, rows_);
+        braille_.Update(screen.Bits(), (cols_ - kBrailleCols) / 2, (rows_ - kBrailleRows) / 2, &out);
     WriteTerminal(out);
     generation_ = screen.Generation();
     drawn_ = true;
@@ -93,28 +165,45 @@ bool TtyFrontend::ReadInput()
         return errno == EINTR || errno == EAGAIN;
     if (n == 0)
         return false;
-    parser_.Feed(std::string_view(buf, static_cast<size_t>(n)), &keys_);
+    parser_.Feed(std::string_view(buf, static_cast<size_t>(n)), &read_);
     return true;
 }
 
+// A paste reaches the field through the palmtop's own paste key, with the text offered to
+// the clipboard until the program next waits: by then the key has been handled, by a field
+// that took the text or by a dialog that ignores the key. Later events wait until then.
 void TtyFrontend::Deliver()
 {
-    for (uint16_t key : keys_)
-        machine_.Keys().Push(key);
-    keys_.clear();
+    events_.insert(events_.end(), read_.begin(), read_.end());
+    read_.clear();
+    while (!events_.empty() && !pasteInFlight_) {
+        TtyEvent e = std::move(events_.front());
+        events_.pop_front();
+        if (e.key) {
+            machine_.Keys().Push(e.key);
+        } else if (machine_.Clipboard()) {
+            clipboard_.Offer(e.paste);
+            machine_.Keys().Push(pckeys::kPaste);
+            pasteInFlight_ = true;
+        }
+    }
 }
 
 void TtyFrontend::WaitKey()
 {
+    clipboard_.Withdraw();
+    pasteInFlight_ = false;
+    Deliver();
     while (machine_.Keys().Empty()) {
         Present();
         SignalReady();
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
-        int ready = poll(fds, 2, parser_.Pending() ? kEscapeTimeoutMs : -1);
+        // Each byte of a sequence may come up to the escape delay after the one before.
+        int ready = poll(fds, 2, parser_.Pending() ? settings_.escapeDelayMs : -1);
         if (ready < 0 && errno != EINTR) {
             std::exit(0);
         } else if (ready == 0) {
-            parser_.Expire(&keys_);
+            parser_.Expire(&read_);
         } else if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             // The terminal went away: nobody can answer, and nothing is saved unasked.
             if (!ReadInput())
@@ -139,9 +228,14 @@ void TtyFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
 
 std::unique_ptr<KeySource> MakeTtyFrontend(Machine& machine, std::string* error)
 {
+    TtySettings settings;
+    if (!ReadTtySettings(&settings, error))
+        return nullptr;
     if (!EnterTerminal(error))
         return nullptr;
-    auto frontend = std::make_unique<TtyFrontend>(machine);
+    auto frontend = std::make_unique<TtyFrontend>(machine, settings);
+    if (!frontend->Start(error))
+        return nullptr;   // the terminal is put back as the view goes
     machine.Keys().SetSource(frontend.get());
     return frontend;
 }

@@ -1,17 +1,26 @@
 #include "frontend/tty/tty_keys.h"
 
+#include <algorithm>
+
 #include "frontend/tty/cp437.h"
 #include "frontend/tty/pc_keys.h"
 
 namespace {
 
 constexpr char kEscChar = 0x1B;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// No key or answer has a longer sequence; anything past this is noise.
+constexpr size_t kMaxSequence = 64;
+// A number in a sequence stops growing here: larger ones name no key either.
+constexpr int kMaxParam = 99999;
+constexpr size_t kMaxString = 64;
 
 // The VT220 "ESC [ n ~" keys; the second parameter is xterm's modifier (1 + shift 1, alt 2,
-// ctrl 4), which only matters for the PC clipboard keys.
+// ctrl 4). Shift or Ctrl alone turn Ins and Del into the clipboard keys, as in the window.
 uint16_t TildeKey(int n, int modifier)
 {
-    bool shift = (modifier - 1) & 1, ctrl = (modifier - 1) & 4;
+    const int m = modifier >= 1 && modifier <= 16 ? modifier - 1 : 0;   // shift, alt, ctrl, meta
+    const bool shift = (m & 5) == 1, ctrl = (m & 5) == 4;
     switch (n) {
     case 1: case 7: return pckeys::kHome;
     case 2: return shift ? pckeys::kPaste : ctrl ? pckeys::kCopy : pckeys::kIns;
@@ -25,18 +34,18 @@ uint16_t TildeKey(int n, int modifier)
     }
 }
 
-// The final letter of "ESC [ ... x" and "ESC O x".
+// The final letter of "ESC [ ... x" and "ESC O x"; rxvt sends the lower-case arrows with a
+// modifier held.
 uint16_t LetterKey(char c)
 {
     switch (c) {
-    case 'A': return pckeys::kUp;
-    case 'B': return pckeys::kDown;
-    case 'C': return pckeys::kRight;
-    case 'D': return pckeys::kLeft;
+    case 'A': case 'a': return pckeys::kUp;
+    case 'B': case 'b': return pckeys::kDown;
+    case 'C': case 'c': return pckeys::kRight;
+    case 'D': case 'd': return pckeys::kLeft;
     case 'H': return pckeys::kHome;
     case 'F': return pckeys::kEnd;
     case 'Z': return pckeys::kShiftTab;
-    case 'M': return pckeys::kEnter;   // keypad Enter in application mode
     case 'P': return pckeys::FunctionKey(1);
     case 'Q': return pckeys::FunctionKey(2);
     case 'R': return pckeys::FunctionKey(3);
@@ -45,20 +54,57 @@ uint16_t LetterKey(char c)
     }
 }
 
-void Emit(uint16_t key, std::vector<uint16_t>* out)
+// "ESC O x" adds the keypad in application mode: its Enter and the corner keys, which move
+// as Home, PgUp, End and PgDn do.
+uint16_t Ss3Key(char c)
+{
+    switch (c) {
+    case 'M': return pckeys::kEnter;
+    case 'w': return pckeys::kHome;
+    case 'y': return pckeys::kPgUp;
+    case 'q': return pckeys::kEnd;
+    case 's': return pckeys::kPgDn;
+    default: return LetterKey(c);
+    }
+}
+
+// Alt with the key an 8-bit meta byte stands for.
+uint16_t MetaKey(uint8_t b) { return pckeys::AltKey(static_cast<char>(b & 0x7F)); }
+
+// The length of the UTF-8 character this byte starts; 0 for a byte that starts none.
+size_t Utf8Lead(uint8_t b)
+{
+    return b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+}
+
+void Emit(uint16_t key, std::vector<TtyEvent>* out)
 {
     if (key)
-        out->push_back(key);
+        out->push_back(TtyEvent{key, {}});
 }
 
 }  // namespace
 
-void TtyKeyParser::Feed(std::string_view bytes, std::vector<uint16_t>* out)
+int EscapeDelayMs(const char* escdelay)
+{
+    if (!escdelay || !*escdelay)
+        return kEscapeTimeoutMs;
+    int ms = 0;
+    for (const char* p = escdelay; *p; ++p) {
+        if (*p < '0' || *p > '9' || ms > 10000)
+            return kEscapeTimeoutMs;
+        ms = ms * 10 + (*p - '0');
+    }
+    return ms <= 10000 ? ms : kEscapeTimeoutMs;
+}
+
+void TtyKeyParser::Feed(std::string_view bytes, std::vector<TtyEvent>* out)
 {
     pending_.append(bytes);
     size_t used = 0;
     while (used < pending_.size()) {
-        size_t n = ParseOne(std::string_view(pending_).substr(used), false, out);
+        std::string_view rest = std::string_view(pending_).substr(used);
+        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest) : ParseOne(rest, false, out);
         if (n == 0)
             break;
         used += n;
@@ -66,15 +112,29 @@ void TtyKeyParser::Feed(std::string_view bytes, std::vector<uint16_t>* out)
     pending_.erase(0, used);
 }
 
-void TtyKeyParser::Expire(std::vector<uint16_t>* out)
+void TtyKeyParser::Expire(std::vector<TtyEvent>* out)
 {
+    if (pasting_)
+        return;
+    // A string cut off this long is no answer: what follows is typed again.
+    inString_ = false;
+    string_.clear();
     size_t used = 0;
-    while (used < pending_.size())
-        used += ParseOne(std::string_view(pending_).substr(used), true, out);
-    pending_.clear();
+    while (used < pending_.size()) {
+        std::string_view rest = std::string_view(pending_).substr(used);
+        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest) : ParseOne(rest, true, out);
+        if (n == 0)
+            break;
+        used += n;
+    }
+    pending_.erase(0, used);
+    if (!pasting_) {
+        inString_ = false;
+        string_.clear();
+    }
 }
 
-size_t TtyKeyParser::ParseOne(std::string_view s, bool complete, std::vector<uint16_t>* out)
+size_t TtyKeyParser::ParseOne(std::string_view s, bool complete, std::vector<TtyEvent>* out)
 {
     uint8_t b = static_cast<uint8_t>(s[0]);
     switch (b) {
@@ -92,10 +152,10 @@ size_t TtyKeyParser::ParseOne(std::string_view s, bool complete, std::vector<uin
         Emit(pckeys::CharKey(b), out);
         return 1;
     }
-    return ParseUtf8(s, complete, out);
+    return ParseHigh(s, complete, out);
 }
 
-size_t TtyKeyParser::ParseEscape(std::string_view s, bool complete, std::vector<uint16_t>* out)
+size_t TtyKeyParser::ParseEscape(std::string_view s, bool complete, std::vector<TtyEvent>* out)
 {
     if (s.size() < 2) {
         if (!complete)
@@ -103,83 +163,205 @@ size_t TtyKeyParser::ParseEscape(std::string_view s, bool complete, std::vector<
         Emit(pckeys::kEsc, out);
         return 1;
     }
-    char c = s[1];
-    if (c == '[')
-        return ParseCsi(s, complete, out);
-    if (c == 'O') {
-        if (s.size() < 3) {
-            if (!complete)
-                return 0;
-            Emit(pckeys::AltKey('o'), out);   // Alt+O, typed alone
-            return 2;
-        }
-        Emit(LetterKey(s[2]), out);
-        return 3;
-    }
-    if (c == kEscChar) {
+    const char c = s[1];
+    switch (c) {
+    case '[': return ParseCsi(s, complete, out);
+    case 'O': return ParseSs3(s, complete, out);
+    case '\t': Emit(pckeys::kShiftTab, out); return 2;   // the Linux console's Shift+Tab
+    case kEscChar:
         // Esc pressed twice, or Esc before an Alt key: the first is a key of its own.
         Emit(pckeys::kEsc, out);
         return 1;
+    case '_': case ']':
+        // An application program command or operating system command: the terminal's answer
+        // to a question, never a key (Alt with these signs has no code).
+        inString_ = true;
+        string_.assign(1, c);
+        return 2;
+    default: break;
     }
     if (static_cast<uint8_t>(c) >= 0x80) {
         // Alt with a non-ASCII character has no code; drop the whole character.
-        size_t n = 1 + Utf8Length(static_cast<uint8_t>(c));
+        size_t n = 1 + static_cast<size_t>(Utf8Length(static_cast<uint8_t>(c)));
         if (n > s.size() && !complete)
             return 0;
-        return n > s.size() ? s.size() : n;
+        return std::min(n, s.size());
     }
     // Terminals send Alt+key as ESC followed by the key.
     Emit(pckeys::AltKey(c), out);
     return 2;
 }
 
-size_t TtyKeyParser::ParseCsi(std::string_view s, bool complete, std::vector<uint16_t>* out)
+size_t TtyKeyParser::ParseSs3(std::string_view s, bool complete, std::vector<TtyEvent>* out)
+{
+    // Some terminals put a modifier between "ESC O" and the letter.
+    size_t i = 2;
+    while (i < s.size() && i < kMaxSequence && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'))
+        ++i;
+    if (i >= s.size()) {
+        if (!complete && i < kMaxSequence)
+            return 0;
+        if (i == 2)
+            Emit(pckeys::AltKey('o'), out);   // Alt+O, typed alone
+        return i;
+    }
+    Emit(Ss3Key(s[i]), out);
+    return i + 1;
+}
+
+size_t TtyKeyParser::ParseCsi(std::string_view s, bool complete, std::vector<TtyEvent>* out)
 {
     // The Linux console's F1-F5: "ESC [ [ A" to "ESC [ [ E".
     if (s.size() >= 3 && s[2] == '[') {
         if (s.size() < 4)
             return complete ? s.size() : 0;
-        if (s[3] >= 'A' && s[3] <= 'E')
-            Emit(pckeys::FunctionKey(s[3] - 'A' + 1), out);
+        if (s[3] < 'A' || s[3] > 'E')
+            return 3;
+        Emit(pckeys::FunctionKey(s[3] - 'A' + 1), out);
         return 4;
     }
-    // Parameters (digits and ';'), then one final byte from 40h to 7Eh.
+    // An optional private marker (answers carry one, keys never), numbers, intermediates, and
+    // one final byte from 40h to 7Eh.
     size_t i = 2;
-    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F)
-        ++i;
-    if (i >= s.size())
-        return complete ? s.size() : 0;   // cut off: nothing a key could be made of
-    char final = s[i];
-    if (final < 0x40 || final > 0x7E)
-        return i;   // malformed; the stray byte is read on its own
-    int params[2] = {0, 1};
+    char marker = 0;
+    if (i < s.size() && s[i] >= 0x3C && s[i] <= 0x3F)
+        marker = s[i++];
+    int params[4] = {0, 0, 0, 0};
     int count = 0;
     bool any = false;
-    for (size_t k = 2; k < i && count < 2; ++k) {
-        if (s[k] >= '0' && s[k] <= '9') {
-            int& p = params[count];
-            p = (any ? p : 0) * 10 + (s[k] - '0');
+    for (; i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F; ++i) {
+        if (s[i] >= '0' && s[i] <= '9') {
+            int& p = params[std::min(count, 3)];
+            p = std::min(p * 10 + (s[i] - '0'), kMaxParam);
             any = true;
-        } else if (s[k] == ';') {
-            ++count;
+        } else if (s[i] == ';' || s[i] == ':') {
+            if (count < 4)
+                ++count;
+            if (count < 4)
+                params[count] = 0;
             any = false;
         }
     }
-    if (final == '~')
-        Emit(TildeKey(params[0], params[1]), out);
-    else
-        Emit(LetterKey(final), out);
+    const int given = std::min(count + (any || count > 0 ? 1 : 0), 4);
+    const size_t intermediates = i;
+    // rxvt ends its shifted keys with '$': "ESC [ 3 $" is Shift+Del.
+    if (!marker && i < s.size() && s[i] == '$' && count == 0) {
+        Emit(TildeKey(params[0], 2), out);
+        return i + 1;
+    }
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F)
+        ++i;
+    if (i >= s.size())
+        return complete || s.size() >= kMaxSequence ? s.size() : 0;
+    const char final = s[i];
+    if (final < 0x40 || final > 0x7E)
+        return i;   // malformed; the stray byte is read on its own
+    if (marker || i != intermediates) {
+        Reply(marker, final, params, given);
+        return i + 1;
+    }
+    if (final == '~' && params[0] == 200) {
+        pasting_ = true;
+        pasteLineEnded_ = false;
+        paste_.clear();
+        return i + 1;
+    }
+    switch (final) {
+    case '~': Emit(TildeKey(params[0], given >= 2 ? params[1] : 1), out); break;
+    case '^': Emit(TildeKey(params[0], 5), out); break;   // rxvt's Ctrl forms
+    case '@': Emit(TildeKey(params[0], 6), out); break;   // and Ctrl+Shift
+    case 't': Reply(marker, final, params, given); break;
+    default: Emit(LetterKey(final), out); break;
+    }
     return i + 1;
 }
 
-size_t TtyKeyParser::ParseUtf8(std::string_view s, bool complete, std::vector<uint16_t>* out)
+// A byte from 80h up starts a UTF-8 character, or is an 8-bit meta key (a terminal without
+// metaSendsEscape) where no character could start with it.
+size_t TtyKeyParser::ParseHigh(std::string_view s, bool complete, std::vector<TtyEvent>* out)
 {
-    size_t n = Utf8Length(static_cast<uint8_t>(s[0]));
-    if (n > s.size())
-        return complete ? s.size() : 0;
-    size_t pos = 0;
-    int ch = Cp437FromUnicode(NextUtf8(s.substr(0, n), &pos));
-    if (ch >= 0)
-        Emit(pckeys::CharKey(static_cast<uint8_t>(ch)), out);
-    return pos;
+    const uint8_t b = static_cast<uint8_t>(s[0]);
+    const size_t n = Utf8Lead(b);
+    for (size_t k = 1; k < n; ++k) {
+        if (k >= s.size()) {
+            if (!complete)
+                return 0;
+            break;
+        }
+        if ((static_cast<uint8_t>(s[k]) & 0xC0) != 0x80)
+            break;
+        if (k + 1 == n) {
+            size_t pos = 0;
+            int ch = Cp437FromUnicode(NextUtf8(s.substr(0, n), &pos));
+            if (ch >= 0)
+                Emit(pckeys::CharKey(static_cast<uint8_t>(ch)), out);
+            return n;
+        }
+    }
+    Emit(MetaKey(b), out);
+    return 1;
+}
+
+// Everything up to the end mark is the paste's; only its first line is kept.
+size_t TtyKeyParser::ParsePaste(std::string_view s, std::vector<TtyEvent>* out)
+{
+    size_t end = s.find(kPasteEnd);
+    size_t take = end;
+    if (end == std::string_view::npos) {
+        // Keep back what could be the start of the end mark.
+        take = s.size();
+        for (size_t k = std::min(s.size(), kPasteEnd.size() - 1); k > 0; --k)
+            if (kPasteEnd.substr(0, k) == s.substr(s.size() - k)) {
+                take = s.size() - k;
+                break;
+            }
+    }
+    for (size_t k = 0; k < take && !pasteLineEnded_; ++k) {
+        if (s[k] == '\r' || s[k] == '\n')
+            pasteLineEnded_ = true;
+        else if (paste_.size() < kMaxPaste)
+            paste_.push_back(s[k]);
+    }
+    if (end == std::string_view::npos)
+        return take;
+    out->push_back(TtyEvent{0, std::move(paste_)});
+    paste_.clear();
+    pasting_ = false;
+    return end + kPasteEnd.size();
+}
+
+// Inside a string: it ends with BEL or ST (ESC \); any other ESC ends it too and starts what
+// follows.
+size_t TtyKeyParser::ParseString(std::string_view s)
+{
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (s[k] == 0x07 || s[k] == kEscChar) {
+            if (s[k] == kEscChar && k + 1 >= s.size())
+                return k;   // wait: ESC may be the start of ST
+            // kitty answers its graphics query with "ESC _ G i=..;OK ESC \\".
+            if (string_.rfind("_G", 0) == 0 && string_.find(";OK") != std::string::npos)
+                replies_.kitty = true;
+            inString_ = false;
+            string_.clear();
+            return s[k] == kEscChar && s[k + 1] == '\\' ? k + 2 : (s[k] == 0x07 ? k + 1 : k);
+        }
+        if (string_.size() < kMaxString)
+            string_.push_back(s[k]);
+    }
+    return s.size();
+}
+
+void TtyKeyParser::Reply(char marker, char final, const int* p, int count)
+{
+    if (marker == '?' && final == 'c') {
+        replies_.attributes = true;
+        for (int k = 0; k < count; ++k)
+            replies_.sixel = replies_.sixel || p[k] == 4;
+    } else if (!marker && final == 't' && count >= 3 && (p[0] == 4 || p[0] == 6)) {
+        (p[0] == 4 ? replies_.areaH : replies_.cellH) = p[1];
+        (p[0] == 4 ? replies_.areaW : replies_.cellW) = p[2];
+    } else if (marker == '?' && final == 'S' && count >= 4 && p[0] == 2 && p[1] == 0) {
+        replies_.sixelMaxW = p[2];
+        replies_.sixelMaxH = p[3];
+    }
 }

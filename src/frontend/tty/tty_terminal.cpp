@@ -6,7 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +17,16 @@
 namespace {
 
 // Alternate screen, no cursor, no wrap at the right edge (a character in the last column must
-// not scroll the picture).
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
-constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// not scroll the picture); xterm's metaSendsEscape, saved first, so that Alt+letter comes as
+// ESC and the letter rather than an accented character; pastes bracketed.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h\x1b[2J";
+constexpr char kLeaveSequence[] = "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// The kitty graphics query, the largest sixel image, the text area and a cell in pixels, and
+// last the primary device attributes, which every terminal answers: once they are in, every
+// answer that will come has come.
+constexpr char kQuestions[] =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;1;0S\x1b[14t\x1b[16t\x1b[c";
 
 termios saved;
 volatile sig_atomic_t entered = 0;
@@ -163,14 +173,40 @@ TerminalEvents TakeTerminalEvents()
     return events;
 }
 
-bool TerminalSize(int* cols, int* rows)
+bool TerminalSize(int* cols, int* rows, int* pxW, int* pxH)
 {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0)
         return false;
     *cols = ws.ws_col;
     *rows = ws.ws_row;
+    if (pxW)
+        *pxW = ws.ws_xpixel;
+    if (pxH)
+        *pxH = ws.ws_ypixel;
     return true;
+}
+
+void AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs)
+{
+    WriteRaw(kQuestions, sizeof kQuestions - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!parser->Replies().attributes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&fd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return;
+        char buf[512];
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        parser->Feed(std::string_view(buf, static_cast<size_t>(n)), typed);
+    }
 }
 
 void WriteTerminal(std::string_view bytes) { WriteRaw(bytes.data(), bytes.size()); }

@@ -1,9 +1,12 @@
-// The host terminal for the length of the view: raw keys, the alternate screen, no cursor;
-// put back as it was on every way out (exit, SIGINT, SIGTERM, SIGHUP, SIGQUIT, and while
+// The host terminal for the length of the view: raw keys, the alternate screen, no cursor,
+// Alt sent as ESC, bracketed paste; put back as it was on every way out (exit, SIGINT, SIGTERM, SIGHUP, SIGQUIT, and while
 // suspended by Ctrl+Z).
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "frontend/tty/tty_keys.h"
 
 // False with a message when standard input or output is not a terminal.
 bool EnterTerminal(std::string* error);
@@ -18,6 +21,12 @@ struct TerminalEvents {
 };
 TerminalEvents TakeTerminalEvents();
 
-bool TerminalSize(int* cols, int* rows);
+// Characters, and pixels where the terminal tells the kernel (0 where not).
+bool TerminalSize(int* cols, int* rows, int* pxW = nullptr, int* pxH = nullptr);
+
+// Asks the terminal what it can show and waits, at most timeoutMs, for the answers; they land
+// in the parser's replies, and keys typed meanwhile in typed. A terminal that does not answer
+// costs the wait and nothing else: answers that come later are swallowed as they arrive.
+void AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs);
 // Writes all of it to standard output, as far as the terminal takes it.
 void WriteTerminal(std::string_view bytes);

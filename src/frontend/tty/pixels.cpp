@@ -1,0 +1,99 @@
+#include "frontend/tty/pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "machine/framebuffer.h"
+
+namespace {
+constexpr int kW = Framebuffer::kWidth, kH = Framebuffer::kHeight, kStride = Framebuffer::kStride;
+}  // namespace
+
+PixelLayout FitPixels(int cols, int rows, int cellW, int cellH, int maxW, int maxH)
+{
+    PixelLayout l;
+    l.cellW = cellW;
+    l.cellH = cellH;
+    if (cellW <= 0 || cellH <= 0 || cols <= 0 || rows <= 1)
+        return l;
+    const int areaW = cols * cellW, areaH = rows * cellH, usableH = (rows - 1) * cellH;
+    int scale = std::min(areaW / kW, usableH / kH);
+    // A sixel image also takes the padding to the left cell edge, so that must fit too.
+    while (scale > 0 && maxW > 0 && (kW * scale + cellW > maxW || (maxH > 0 && kH * scale + cellH > maxH)))
+        --scale;
+    if (scale <= 0)
+        return l;
+    l.scale = scale;
+    l.x0 = (areaW - kW * scale) / 2;
+    l.y0 = std::min((areaH - kH * scale) / 2, usableH - kH * scale);
+    return l;
+}
+
+int PixelColour(const uint8_t* bits, const PixelLayout& l, int x, int y)
+{
+    if (x < l.x0 || y < l.y0)
+        return 2;
+    const int sx = (x - l.x0) / l.scale, sy = (y - l.y0) / l.scale;
+    if (sx >= kW || sy >= kH)
+        return 2;
+    return bits[sy * kStride + sx / 8] >> (7 - sx % 8) & 1;
+}
+
+void PixelCanvas::Update(const uint8_t* bits, const PixelLayout& l, std::string* out)
+{
+    if (l.scale <= 0)
+        return;
+    std::vector<bool> changed(kH, !valid_);
+    if (valid_) {
+        bool any = false;
+        for (int y = 0; y < kH; ++y) {
+            changed[y] = std::memcmp(&shown_[y * kStride], bits + y * kStride, kStride) != 0;
+            any = any || changed[y];
+        }
+        if (!any)
+            return;
+    }
+    if (kind_ == TtyGraphics::Sixel)
+        UpdateSixel(bits, l, changed, out);
+    else
+        UpdateKitty(bits, l, changed, out);
+    shown_.assign(bits, bits + kStride * kH);
+    valid_ = true;
+}
+
+// A sixel image starts at a cell, so the changed screen rows become runs of whole cell rows,
+// one image each.
+void PixelCanvas::UpdateSixel(const uint8_t* bits, const PixelLayout& l, const std::vector<bool>& changed,
+                              std::string* out)
+{
+    const int firstCell = l.y0 / l.cellH, lastCell = (l.y0 + kH * l.scale - 1) / l.cellH;
+    std::vector<bool> cellChanged(lastCell + 1, false);
+    for (int y = 0; y < kH; ++y)
+        if (changed[y])
+            for (int c = (l.y0 + y * l.scale) / l.cellH; c <= (l.y0 + (y + 1) * l.scale - 1) / l.cellH; ++c)
+                cellChanged[c] = true;
+    for (int c = firstCell; c <= lastCell;) {
+        if (!cellChanged[c]) {
+            ++c;
+            continue;
+        }
+        int end = c;
+        while (end + 1 <= lastCell && cellChanged[end + 1])
+            ++end;
+        *out += "\x1b[" + std::to_string(c + 1) + ";" + std::to_string(l.x0 / l.cellW + 1) + "H";
+        AppendSixel(out, bits, l, palette_, c * l.cellH, std::min((end + 1) * l.cellH, l.y0 + kH * l.scale));
+        c = end + 1;
+    }
+}
+
+void PixelCanvas::UpdateKitty(const uint8_t* bits, const PixelLayout& l, const std::vector<bool>& changed,
+                              std::string* out)
+{
+    for (int band = 0; band * kKittyBandRows < kH; ++band) {
+        bool any = false;
+        for (int y = band * kKittyBandRows; y < std::min(kH, (band + 1) * kKittyBandRows); ++y)
+            any = any || changed[y];
+        if (any)
+            AppendKittyBand(out, bits, l, palette_, band, valid_);
+    }
+}

@@ -1,0 +1,56 @@
+// The palmtop's screen as real pixels in a terminal that takes images: sixel or the kitty
+// graphics protocol, each screen pixel a square block of whole terminal pixels.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/palette.h"
+
+enum class TtyGraphics { Braille, Sixel, Kitty };
+
+// Where the picture lies, in the terminal's pixels.
+struct PixelLayout {
+    int cellW = 0, cellH = 0;   // one character cell
+    int x0 = 0, y0 = 0;         // the picture's top-left pixel
+    int scale = 0;              // terminal pixels a screen pixel is wide and tall; 0: does not fit
+};
+
+// The largest whole scale at which the picture fits cols x rows cells, centred, with the last
+// row left free (an image that reaches it scrolls the screen); max* limit the image's size
+// where the terminal gives one (0 for none).
+PixelLayout FitPixels(int cols, int rows, int cellW, int cellH, int maxW, int maxH);
+
+// The colour of terminal pixel (x, y): 0 glass, 1 ink, 2 the surround left of and above the
+// picture (padding to a cell's edge).
+int PixelColour(const uint8_t* bits, const PixelLayout& l, int x, int y);
+
+// One sixel image of the terminal pixel rows [top, bottom), from the left edge of the cell
+// that holds the picture's left edge to its right edge; the cursor must stand in that cell.
+void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int top,
+                 int bottom);
+
+// Screen rows a kitty image holds: the picture is a stack of such bands, each redrawn whole.
+constexpr int kKittyBandRows = 8;
+// Places (or replaces) the image of one band, moving the cursor to it first.
+void AppendKittyBand(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int band,
+                     bool replace);
+
+// What the terminal shows, so that an update sends only the parts that changed.
+class PixelCanvas {
+public:
+    PixelCanvas(TtyGraphics kind, const Palette& palette) : kind_(kind), palette_(palette) {}
+    void Invalidate() { valid_ = false; }
+    // Appends what brings the terminal to the picture; nothing when nothing changed.
+    void Update(const uint8_t* bits, const PixelLayout& l, std::string* out);
+
+private:
+    void UpdateSixel(const uint8_t* bits, const PixelLayout& l, const std::vector<bool>& changed, std::string* out);
+    void UpdateKitty(const uint8_t* bits, const PixelLayout& l, const std::vector<bool>& changed, std::string* out);
+
+    TtyGraphics kind_;
+    Palette palette_;
+    std::vector<uint8_t> shown_;
+    bool valid_ = false;
+    bool kittyPlaced_ = false;
+};

@@ -1,0 +1,30 @@
+// The terminal view's own settings, and which way of drawing it takes.
+#pragma once
+#include <string>
+
+#include "frontend/palette.h"
+#include "frontend/tty/pixels.h"
+#include "frontend/tty/tty_keys.h"
+
+struct TtySettings {
+    bool automatic = true;                 // ENVTUNE_TTY_GRAPHICS=auto: what the terminal offers
+    TtyGraphics graphics = TtyGraphics::Braille;   // otherwise the one asked for by name
+    Palette palette = PaletteFor(true);    // ENVTUNE_PALETTE, as in the window
+    int escapeDelayMs = kEscapeTimeoutMs;  // ESCDELAY
+};
+
+// From the values (null when unset); false with a message naming the variable when one cannot
+// be used.
+bool ParseTtySettings(const char* graphics, const char* palette, const char* escdelay, TtySettings* settings,
+                      std::string* error);
+bool ReadTtySettings(TtySettings* settings, std::string* error);   // from the environment
+
+// A cell's size in pixels: the kernel's window size where the terminal filled it in, else the
+// terminal's answers. False when nothing told it.
+bool CellPixels(int cols, int rows, int pxW, int pxH, const TerminalReplies& r, int* cellW, int* cellH);
+
+// The way of drawing: the one asked for, or the best the answers offer (kitty's protocol keeps
+// exact pixel offsets and compresses, so it goes first), else braille. Pixels need the cell
+// size. False with a message when a protocol asked for by name cannot work.
+bool ChooseGraphics(const TtySettings& s, const TerminalReplies& r, bool cellKnown, TtyGraphics* chosen,
+                    std::string* error);
