@@ -9,7 +9,7 @@ scale=${FUZZ_SCALE:-1}
 cd "$(dirname "$0")/.."
 # About a minute each on one core of the machine CI runs on.
 declare -A runs=([config_load_fuzz]=120000 [config_roundtrip_fuzz]=25000 [dos_path_fuzz]=150000
-                 [key_stream_fuzz]=600)
+                 [key_stream_fuzz]=600 [tty_keys_fuzz]=400000)
 mkdir -p fuzz-findings
 pids=()
 for bin in "$build"/tests/fuzz/fuzz_*; do

@@ -52,5 +52,4 @@ private:
     Palette palette_;
     std::vector<uint8_t> shown_;
     bool valid_ = false;
-    bool kittyPlaced_ = false;
 };

@@ -104,7 +104,7 @@ void TtyKeyParser::Feed(std::string_view bytes, std::vector<TtyEvent>* out)
     size_t used = 0;
     while (used < pending_.size()) {
         std::string_view rest = std::string_view(pending_).substr(used);
-        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest) : ParseOne(rest, false, out);
+        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest, false, out) : ParseOne(rest, false, out);
         if (n == 0)
             break;
         used += n;
@@ -122,7 +122,7 @@ void TtyKeyParser::Expire(std::vector<TtyEvent>* out)
     size_t used = 0;
     while (used < pending_.size()) {
         std::string_view rest = std::string_view(pending_).substr(used);
-        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest) : ParseOne(rest, true, out);
+        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest, true, out) : ParseOne(rest, true, out);
         if (n == 0)
             break;
         used += n;
@@ -332,18 +332,22 @@ size_t TtyKeyParser::ParsePaste(std::string_view s, std::vector<TtyEvent>* out)
 
 // Inside a string: it ends with BEL or ST (ESC \); any other ESC ends it too and starts what
 // follows.
-size_t TtyKeyParser::ParseString(std::string_view s)
+size_t TtyKeyParser::ParseString(std::string_view s, bool complete, std::vector<TtyEvent>* out)
 {
     for (size_t k = 0; k < s.size(); ++k) {
         if (s[k] == 0x07 || s[k] == kEscChar) {
-            if (s[k] == kEscChar && k + 1 >= s.size())
+            if (s[k] == kEscChar && k + 1 >= s.size() && !complete)
                 return k;   // wait: ESC may be the start of ST
             // kitty answers its graphics query with "ESC _ G i=..;OK ESC \\".
             if (string_.rfind("_G", 0) == 0 && string_.find(";OK") != std::string::npos)
                 replies_.kitty = true;
             inString_ = false;
             string_.clear();
-            return s[k] == kEscChar && s[k + 1] == '\\' ? k + 2 : (s[k] == 0x07 ? k + 1 : k);
+            if (s[k] == 0x07 || k + 1 >= s.size())
+                return k + 1;   // BEL, or a string cut off by the delay with its last ESC
+            if (s[k + 1] == '\\')
+                return k + 2;
+            return k > 0 ? k : ParseOne(s, complete, out);   // the ESC starts what follows
         }
         if (string_.size() < kMaxString)
             string_.push_back(s[k]);

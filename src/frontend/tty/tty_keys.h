@@ -52,7 +52,7 @@ private:
     size_t ParseCsi(std::string_view s, bool complete, std::vector<TtyEvent>* out);
     size_t ParseHigh(std::string_view s, bool complete, std::vector<TtyEvent>* out);
     size_t ParsePaste(std::string_view s, std::vector<TtyEvent>* out);
-    size_t ParseString(std::string_view s);
+    size_t ParseString(std::string_view s, bool complete, std::vector<TtyEvent>* out);
     void Reply(char marker, char final, const int* params, int count);
 
     std::string pending_;
