@@ -316,3 +316,63 @@ TEST_F(TtyRun, EndBySignalRestoresTheTerminal)
 }
 
 }  // namespace
+
+namespace {
+
+// tmux pastes a buffer of two lines bracketed (the program asked for it): the field takes the
+// first line as the palmtop's paste does, the line break presses no Enter, and the question
+// still comes; outside an edit field a paste changes nothing.
+TEST_F(TtyRun, BracketedPasteFillsTheFocusedFieldWithItsFirstLine)
+{
+    Start(320, 52);
+    Tmux({"set-buffer", "-b", "two", "pasted text\nsecond line"});
+    Tmux({"send-keys", "-t", "t", "BTab"});   // the focus on a button
+    Tmux({"paste-buffer", "-p", "-b", "two", "-t", "t"});
+    int differ = 0;
+    EXPECT_TRUE(PaneShows(Headless("S-Tab"), &differ)) << differ << " pixels differ: a paste on a button does nothing";
+
+    Tmux({"send-keys", "-t", "t", "M-i"});
+    Tmux({"paste-buffer", "-p", "-b", "two", "-t", "t"});
+    EXPECT_TRUE(PaneShows(Headless("S-Tab A-i Del \"pasted text\""), &differ))
+        << differ << " pixels differ: the field holds the first line";
+    Tmux({"send-keys", "-t", "t", "F10"});
+    Framebuffer asked;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!(ScreenFromPane(Pane(), &asked) && FindText(asked, "Save settings ?", true)) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(FindText(asked, "Save settings ?", true)) << "the question is asked: no line break answered it";
+    Tmux({"send-keys", "-t", "t", "F3"});
+    ASSERT_TRUE(WaitFile("status", "\n")) << Slurp(scratch_.Temp("err"));
+    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n") << Slurp(scratch_.Temp("err"));
+    std::string want = DefaultNoteEnv();
+    want.replace(86, 41, Field("pasted text", 41));
+    EXPECT_EQ(NoteEnvOf(scratch_), want) << "only the first line is saved";
+    ExpectTerminalRestored("after a paste");
+}
+
+// Cut and copy in a field reach the terminal's clipboard: tmux with set-clipboard on keeps
+// what OSC 52 carries as a buffer.
+TEST_F(TtyRun, CutAndCopyReachTheTerminalClipboard)
+{
+    Start(320, 52);
+    Tmux({"set-option", "-g", "set-clipboard", "on"});
+    Tmux({"send-keys", "-t", "t", "M-i", "C-x"});
+    auto buffer = [&](const std::string& want) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string seen;
+        while ((seen = Tmux({"show-buffer"})) != want && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return seen;
+    };
+    EXPECT_EQ(buffer("\\027(8U"), "\\027(8U") << "cut";
+    Tmux({"send-keys", "-t", "t", "\xc3\xa9t\xc3\xa9", "C-IC"});
+    EXPECT_EQ(buffer("\xc3\xa9t\xc3\xa9"), "\xc3\xa9t\xc3\xa9") << "copy, in UTF-8";
+    Tmux({"send-keys", "-t", "t", "Escape"});
+    Tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(WaitFile("status", "\n"));
+    EXPECT_EQ(NoteEnvOf(scratch_), "");
+    ExpectTerminalRestored("after the clipboard");
+}
+
+}  // namespace

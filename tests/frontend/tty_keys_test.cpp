@@ -7,6 +7,12 @@
 
 #include "frontend/tty/tty_keys.h"
 
+// Readable events in a failing comparison.
+void PrintTo(const TtyEvent& e, std::ostream* os)
+{
+    *os << (e.key ? "key " + std::to_string(e.key) : "paste \"" + e.paste + "\"");
+}
+
 namespace {
 
 struct Case {
@@ -133,6 +139,138 @@ TEST(TtyKeys, CompleteKeysDoNotWaitForTheTimeout)
     parser.Expire(&out);
     EXPECT_EQ(Keys(out), std::vector<uint16_t>{0x011B});
     EXPECT_FALSE(parser.Pending());
+}
+
+}  // namespace
+
+namespace {
+
+// The answers to the questions asked at start tell the terminal's abilities and never type a
+// key, also when they come late, split, or among keys.
+TEST(TtyKeys, AnswersAreReadAndNeverKeys)
+{
+    struct Answer {
+        const char* text;
+        std::string bytes;
+        TerminalReplies want;
+    };
+    auto with = [](auto set) {
+        TerminalReplies r;
+        set(r);
+        return r;
+    };
+    const Answer cases[] = {
+        {"xterm -ti vt340", "\x1b[?2;0;1380;520S\x1b[?63;1;2;4;6;9;15;16;22;28c", with([](auto& r) {
+             r.attributes = r.sixel = true;
+             r.sixelMaxW = 1380;
+             r.sixelMaxH = 520;
+         })},
+        {"a VT100 without graphics", "\x1b[?1;2c", with([](auto& r) { r.attributes = true; })},
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[4;600;1200t\x1b[6;20;10t\x1b[?62;22c", with([](auto& r) {
+             r.attributes = r.kitty = true;
+             r.areaH = 600;
+             r.areaW = 1200;
+             r.cellH = 20;
+             r.cellW = 10;
+         })},
+        {"kitty refusing the image", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c",
+         with([](auto& r) { r.attributes = true; })},
+        {"a string ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07\x1b[?6c", with([](auto& r) { r.attributes = true; })},
+        {"nothing asked, nothing known", "", TerminalReplies{}},
+    };
+    for (const Answer& c : cases) {
+        for (size_t split : {size_t(0), size_t(1), size_t(3), size_t(7)}) {
+            TtyKeyParser parser;
+            std::vector<TtyEvent> out;
+            if (split == 0) {
+                parser.Feed(c.bytes, &out);
+            } else {
+                for (size_t at = 0; at < c.bytes.size(); at += split)
+                    parser.Feed(c.bytes.substr(at, split), &out);
+            }
+            EXPECT_FALSE(parser.Pending()) << c.text << " in pieces of " << split;
+            parser.Feed("a", &out);
+            parser.Expire(&out);
+            EXPECT_EQ(Keys(out), std::vector<uint16_t>{0x1E61}) << c.text << ": only the key after the answers";
+            const TerminalReplies& r = parser.Replies();
+            EXPECT_EQ(r.attributes, c.want.attributes) << c.text;
+            EXPECT_EQ(r.sixel, c.want.sixel) << c.text;
+            EXPECT_EQ(r.kitty, c.want.kitty) << c.text;
+            EXPECT_EQ(r.cellW, c.want.cellW) << c.text;
+            EXPECT_EQ(r.cellH, c.want.cellH) << c.text;
+            EXPECT_EQ(r.areaW, c.want.areaW) << c.text;
+            EXPECT_EQ(r.areaH, c.want.areaH) << c.text;
+            EXPECT_EQ(r.sixelMaxW, c.want.sixelMaxW) << c.text;
+            EXPECT_EQ(r.sixelMaxH, c.want.sixelMaxH) << c.text;
+        }
+    }
+}
+
+// A paste is one event with its first line, however it is split, and what follows it is keys
+// again; its line breaks never press Enter.
+TEST(TtyKeys, BracketedPasteIsOneEventWithItsFirstLine)
+{
+    struct Paste {
+        const char* text;
+        std::string bytes;
+        std::vector<TtyEvent> want;
+    };
+    const Paste cases[] = {
+        {"two lines", "\x1b[200~pasted text\r\nsecond line\x1b[201~", {{0, "pasted text"}}},
+        {"LF alone", "\x1b[200~one\ntwo\x1b[201~", {{0, "one"}}},
+        {"keys around it", "a\x1b[200~x\x1b[201~b", {{0x1E61, ""}, {0, "x"}, {0x3062, ""}}},
+        {"escape sequences inside are text", "\x1b[200~\x1b[A\x1b" "b\x1b[201~", {{0, "\x1b[A\x1b" "b"}}},
+        {"an empty first line", "\x1b[200~\r\nlater\x1b[201~", {{0, ""}}},
+        {"UTF-8 as it came", "\x1b[200~\xc3\xa9\xe2\x82\xac\x1b[201~", {{0, "\xc3\xa9\xe2\x82\xac"}}},
+        {"a stray end mark is nothing", "\x1b[201~a", {{0x1E61, ""}}},
+    };
+    for (const Paste& c : cases) {
+        for (size_t split : {c.bytes.size(), size_t(1), size_t(2), size_t(5)}) {
+            TtyKeyParser parser;
+            std::vector<TtyEvent> out;
+            for (size_t at = 0; at < c.bytes.size(); at += split)
+                parser.Feed(c.bytes.substr(at, split), &out);
+            parser.Expire(&out);
+            EXPECT_EQ(out, c.want) << c.text << " in pieces of " << split;
+            EXPECT_FALSE(parser.Pending()) << c.text;
+        }
+    }
+
+    // A paste waits for its end mark, however slowly the rest comes.
+    {
+        TtyKeyParser parser;
+        std::vector<TtyEvent> out;
+        parser.Feed("\x1b[200~abc\x1b[20", &out);
+        EXPECT_FALSE(parser.Pending()) << "no escape delay inside a paste";
+        parser.Expire(&out);
+        parser.Feed("0~ok\rrest\x1b[201~", &out);
+        EXPECT_EQ(out, (std::vector<TtyEvent>{{0, "abc\x1b[200~ok"}}));
+    }
+
+    // A huge paste keeps only a bounded start, and the keys after it still come.
+    TtyKeyParser parser;
+    std::vector<TtyEvent> out;
+    parser.Feed("\x1b[200~", &out);
+    for (int i = 0; i < 100; ++i) {
+        parser.Feed(std::string(1000, 'x'), &out);
+        EXPECT_LE(parser.Held(), TtyKeyParser::kMaxPaste + 8);
+    }
+    parser.Feed("\x1b[201~z", &out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].paste, std::string(TtyKeyParser::kMaxPaste, 'x'));
+    EXPECT_EQ(out[1].key, 0x2C7A);
+}
+
+TEST(TtyKeys, EscapeDelayFromTheEnvironment)
+{
+    struct Delay {
+        const char* value;
+        int want;
+    };
+    const Delay cases[] = {{nullptr, 60}, {"", 60}, {"300", 300}, {"0", 0}, {"10000", 10000},
+                           {"10001", 60}, {"99999999999999", 60}, {"-5", 60}, {"25ms", 60}};
+    for (const Delay& c : cases)
+        EXPECT_EQ(EscapeDelayMs(c.value), c.want) << (c.value ? c.value : "unset");
 }
 
 }  // namespace

@@ -226,23 +226,21 @@ size_t TtyKeyParser::ParseCsi(std::string_view s, bool complete, std::vector<Tty
     char marker = 0;
     if (i < s.size() && s[i] >= 0x3C && s[i] <= 0x3F)
         marker = s[i++];
-    int params[4] = {0, 0, 0, 0};
-    int count = 0;
+    // Numbers past the last one kept count for nothing (device attributes list many).
+    constexpr int kKept = 16;
+    int params[kKept] = {};
+    int count = 0;   // separators seen
     bool any = false;
     for (; i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F; ++i) {
         if (s[i] >= '0' && s[i] <= '9') {
-            int& p = params[std::min(count, 3)];
-            p = std::min(p * 10 + (s[i] - '0'), kMaxParam);
+            if (count < kKept)
+                params[count] = std::min(params[count] * 10 + (s[i] - '0'), kMaxParam);
             any = true;
         } else if (s[i] == ';' || s[i] == ':') {
-            if (count < 4)
-                ++count;
-            if (count < 4)
-                params[count] = 0;
-            any = false;
+            count = std::min(count + 1, kKept);
         }
     }
-    const int given = std::min(count + (any || count > 0 ? 1 : 0), 4);
+    const int given = std::min(count + (any || count > 0 ? 1 : 0), kKept);
     const size_t intermediates = i;
     // rxvt ends its shifted keys with '$': "ESC [ 3 $" is Shift+Del.
     if (!marker && i < s.size() && s[i] == '$' && count == 0) {
