@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux valgrind
           clang-14 libclang-rt-14-dev
-          emscripten node-acorn chromium python3)
+          emscripten node-acorn chromium python3
+          zlib1g-dev xterm x11-apps ncurses-term foot-terminfo)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -177,7 +177,7 @@ int Background::Wait(int timeoutSeconds)
 
 std::string Background::Err() const { return ReadHostFile(errPath_); }
 
-XServer::XServer()
+XServer::XServer(const std::string& screen)
 {
     std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty())
@@ -190,7 +190,7 @@ XServer::XServer()
     if (pid_ == 0) {
         // -displayfd: the server picks a free display and names it, so parallel tests never
         // race for one.
-        Exec({xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {{"PATH", "/usr/bin:/bin"}},
+        Exec({xvfb, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {{"PATH", "/usr/bin:/bin"}},
              devnull, devnull, devnull, pipeFds[1], "");
     }
     close(pipeFds[1]);

@@ -43,7 +43,7 @@ private:
 // An X server of the test's own (Xvfb), on the first free display it finds itself.
 class XServer {
 public:
-    XServer();
+    explicit XServer(const std::string& screen = "1280x1024x24");   // Xvfb's -screen 0
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -1,0 +1,221 @@
+// The terminal view in a real xterm under Xvfb, started as a VT340 so that it draws sixel
+// images: the capture of the X display holds the palmtop's screen pixel for pixel, at the
+// whole scale that fits, as the headless screenshot after the same keys; the keys come as X
+// key events, so Alt+letter also shows that xterm was told to send ESC for Alt.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e.h"
+#include "machine/framebuffer.h"
+#include "support/temp_drive.h"
+#include "support/x11_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An X window dump (xwd) of a 24-bit screen as 0xRRGGBB pixels.
+struct Capture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+};
+
+bool ReadXwd(const std::string& bytes, Capture* c, std::string* why)
+{
+    auto card = [&](size_t i) {
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + i * 4);
+        return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    };
+    if (bytes.size() < 100)
+        return *why = "no dump", false;
+    const uint32_t headerSize = card(0), width = card(4), height = card(5), byteOrder = card(7), bpp = card(11),
+                   bytesPerLine = card(12), ncolors = card(19);
+    const size_t data = headerSize + static_cast<size_t>(ncolors) * 12;
+    if (bpp != 32 || bytes.size() < data + static_cast<size_t>(bytesPerLine) * height)
+        return *why = "not a 32-bit dump of the whole screen", false;
+    c->w = static_cast<int>(width);
+    c->h = static_cast<int>(height);
+    c->rgb.resize(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + data + y * bytesPerLine + x * 4);
+            uint32_t v = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16) : (p[3] | p[2] << 8 | p[1] << 16);
+            c->rgb[y * width + x] = v & 0xFFFFFF;
+        }
+    return true;
+}
+
+// Sixel colours are percentages, so a terminal's colour may be one step off the palette's.
+bool Near(uint32_t v, uint32_t want)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>(v >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) > 4)
+            return false;
+    return true;
+}
+constexpr uint32_t kGlass = 0xA7B396, kInk = 0x232A26;
+
+// The picture in the capture: the rectangle the glass colour spans, 640 x 200 square blocks of
+// the glass or the ink colour.
+bool ScreenFromCapture(const Capture& c, Framebuffer* screen, int* scale, std::string* why)
+{
+    int x1 = c.w, y1 = c.h, x2 = -1, y2 = -1;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (Near(c.rgb[static_cast<size_t>(y) * c.w + x], kGlass)) {
+                x1 = std::min(x1, x);
+                y1 = std::min(y1, y);
+                x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    if (x2 < 0)
+        return *why = "no picture on the display", false;
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1, s = w / 640;
+    *scale = s;
+    if (s < 1 || w != 640 * s || h != 200 * s)
+        return *why = "the glass spans " + std::to_string(w) + " x " + std::to_string(h), false;
+    std::memset(screen->MutableBits(), 0, Framebuffer::kStride * Framebuffer::kHeight);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int ink = -1;
+            for (int dy = 0; dy < s; ++dy)
+                for (int dx = 0; dx < s; ++dx) {
+                    const uint32_t v = c.rgb[static_cast<size_t>(y1 + y * s + dy) * c.w + x1 + x * s + dx];
+                    const int here = Near(v, kInk) ? 1 : Near(v, kGlass) ? 0 : -2;
+                    if (here == -2 || (ink >= 0 && here != ink))
+                        return *why = "screen pixel (" + std::to_string(x) + "," + std::to_string(y) +
+                                      ") is not one square block of glass or ink", false;
+                    ink = here;
+                }
+            if (ink == 1)
+                screen->MutableBits()[y * Framebuffer::kStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    return true;
+}
+
+int Differ(const Framebuffer& a, const Framebuffer& b)
+{
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x)
+            n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+}
+
+class TtyXterm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xterm_ = FindProgram("xterm");
+        xwd_ = FindProgram("xwd");
+        xdotool_ = FindProgram("xdotool");
+        if (FindProgram("Xvfb").empty() || xterm_.empty() || xwd_.empty() || xdotool_.empty())
+            GTEST_SKIP() << "Xvfb, xterm, xwd or xdotool is missing (packages xvfb, xterm, x11-apps, xdotool)";
+        server_ = std::make_unique<XServer>("1600x1000x24");
+        ASSERT_TRUE(server_->Running()) << "Xvfb did not start";
+    }
+
+    EnvVars X() const { return {{"DISPLAY", server_->Display()}, {"PATH", "/usr/bin:/bin"}}; }
+
+    bool Shows(const Framebuffer& expected, int* scale, std::string* why)
+    {
+        auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end) {
+            std::string dump;
+            Capture capture;
+            Framebuffer seen;
+            if (RunHelper({xwd_, "-root", "-silent"}, X(), &dump) == 0 && ReadXwd(dump, &capture, why) &&
+                ScreenFromCapture(capture, &seen, scale, why)) {
+                int n = Differ(seen, expected);
+                if (n == 0)
+                    return true;
+                *why = std::to_string(n) + " pixels differ";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    Framebuffer Headless(const std::string& keys)
+    {
+        std::string shot = scratch_.Temp("expected.png");
+        scratch_.Run(keys + " shot=" + shot + " Esc Esc Esc");
+        Framebuffer screen;
+        EXPECT_TRUE(LoadShot(shot, &screen));
+        return screen;
+    }
+
+    bool WaitFile(const std::string& name, int seconds = 30)
+    {
+        auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            if (ReadHostFile(scratch_.Temp(name)).find('\n') != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    Scratch scratch_;
+    std::string xterm_, xwd_, xdotool_;
+    std::unique_ptr<XServer> server_;
+};
+
+TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
+{
+    // 230 x 40 cells of xterm's 6 x 13 font: 1380 x 520 pixels, so scale 2 fits with the last
+    // row free; the largest sixel image is raised from xterm's 1000 x 1000 so that it may.
+    const std::string dir = scratch_.Temp("");
+    const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch_.Drive() +
+                                " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
+                                "err; echo $? >" + dir + "status";
+    EnvVars env = X();
+    env.emplace_back("HOME", dir);
+    env.emplace_back("LC_ALL", "C.UTF-8");
+    Background xterm({xterm_, "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 1400x1000", "-geometry", "230x40+0+0",
+                      "-e", "/bin/sh", "-c", program},
+                     env, scratch_.Outside());
+    ASSERT_TRUE(WaitFile("ready")) << ReadHostFile(dir + "err");
+    std::string id;
+    ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
+    id = id.substr(0, id.find('\n'));
+    EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+
+    std::string why;
+    int scale = 0;
+    EXPECT_TRUE(Shows(Headless(""), &scale, &why)) << why;
+    EXPECT_EQ(scale, 2);
+
+    // Only the rows that changed are drawn again, and the picture stays whole.
+    EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "60", "6", "6", "alt+t", "5"}, X()), 0);
+    EXPECT_TRUE(Shows(Headless("\"66\" A-t \"5\""), &scale, &why)) << why;
+
+    // Many images over one another: xterm keeps a bounded number of them, and the picture must
+    // stay whole however many keys redraw parts of it.
+    std::vector<std::string> tabs = {xdotool_, "key", "--delay", "60"};
+    std::string script;
+    for (int i = 0; i < 24; ++i) {
+        tabs.push_back("Tab");
+        script += " Tab";
+    }
+    EXPECT_EQ(RunHelper(tabs, X()), 0);
+    EXPECT_TRUE(Shows(Headless("\"66\" A-t \"5\"" + script), &scale, &why)) << why;
+
+    EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", "F10", "F3"}, X()), 0);
+    ASSERT_TRUE(WaitFile("status")) << ReadHostFile(dir + "err");
+    EXPECT_EQ(ReadHostFile(dir + "status"), "0\n") << ReadHostFile(dir + "err");
+    std::string want = DefaultNoteEnv();
+    want.replace(80, 2, Int16(66));
+    want.replace(82, 2, Int16(5));
+    EXPECT_EQ(NoteEnvOf(scratch_), want);
+}
+
+}  // namespace
