@@ -75,6 +75,7 @@ public:
             ADD_FAILURE() << "cannot write to the pty";
     }
     const std::string& Output() const { return out_; }
+    pid_t Pid() const { return pid_; }
 
     // Reads what comes for the time; false once the program has gone.
     bool Pump(int ms)
@@ -473,6 +474,35 @@ TEST_F(TtyPty, LinuxConsoleSaysWhatToDoInstead)
     EXPECT_TRUE(run.WaitReady(30)) << "braille by name runs on the console";
     run.Write("\x1b\x1b");
     EXPECT_EQ(run.Wait(30), 0);
+}
+
+// metaSendsEscape (saved, then set) and bracketed paste are put back on every way out: the
+// last word the terminal hears turns them back.
+TEST_F(TtyPty, TerminalModesArePutBackOnEveryWayOut)
+{
+    struct Case {
+        const char* text;
+        int sig;   // 0: Esc Esc, a normal end
+    };
+    const Case cases[] = {{"a normal end", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        PtyRun run(Env(), 330, 60, 10, 20);
+        run.answer = AnswerWith("\x1b[?62c");
+        ASSERT_TRUE(run.WaitReady(30)) << c.text;
+        if (c.sig)
+            kill(run.Pid(), c.sig);
+        else
+            run.Write("\x1b\x1b");
+        run.Wait(30);
+        run.Pump(100);
+        const std::string& out = run.Output();
+        for (auto [on, off] : {std::pair<const char*, const char*>{"\x1b[?1036s\x1b[?1036h", "\x1b[?1036r"},
+                               {"\x1b[?2004h", "\x1b[?2004l"}}) {
+            size_t set = out.rfind(on), reset = out.rfind(off);
+            ASSERT_NE(set, std::string::npos) << c.text << ": turned on at start";
+            EXPECT_TRUE(reset != std::string::npos && reset > set) << c.text << ": put back at the end";
+        }
+    }
 }
 
 TEST_F(TtyPty, UnusableSettingsStopBeforeTheStart)

@@ -1,0 +1,131 @@
+// Where the picture goes in a terminal that takes images, and which way of drawing the
+// terminal's answers and the settings choose.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/tty/pixels.h"
+#include "frontend/tty/tty_settings.h"
+
+namespace {
+
+TEST(TtyPixels, LargestWholeScaleCentredWithTheLastRowFree)
+{
+    struct Case {
+        const char* text;
+        int cols, rows, cellW, cellH, maxW, maxH;
+        int scale, x0, y0;
+    };
+    const Case cases[] = {
+        {"xterm 230 x 40 of 6 x 13", 230, 40, 6, 13, 1380, 520, 2, 50, 60},
+        {"its largest image would cut scale 2", 230, 40, 6, 13, 1000, 1000, 1, 370, 160},
+        {"no limit given", 200, 60, 10, 20, 0, 0, 3, 40, 300},
+        {"the last row is kept free", 64, 11, 10, 20, 0, 0, 1, 0, 0},
+        {"one row short of that", 64, 10, 10, 20, 0, 0, 0, 0, 0},
+        {"too narrow", 63, 40, 10, 20, 0, 0, 0, 0, 0},
+        {"no cell size", 200, 60, 0, 0, 0, 0, 0, 0, 0},
+        {"height decides", 400, 22, 10, 20, 0, 0, 2, 1360, 20},
+    };
+    for (const Case& c : cases) {
+        PixelLayout l = FitPixels(c.cols, c.rows, c.cellW, c.cellH, c.maxW, c.maxH);
+        EXPECT_EQ(l.scale, c.scale) << c.text;
+        if (c.scale > 0) {
+            EXPECT_EQ(l.x0, c.x0) << c.text;
+            EXPECT_EQ(l.y0, c.y0) << c.text;
+            EXPECT_LE(l.y0 + 200 * l.scale, (c.rows - 1) * c.cellH) << c.text;
+        }
+    }
+}
+
+TEST(TtyPixels, SettingsAndAnswersChooseTheDrawing)
+{
+    TerminalReplies none, sixel, kitty, both;
+    sixel.sixel = true;
+    kitty.kitty = true;
+    both.sixel = both.kitty = true;
+    struct Case {
+        const char* text;
+        const char* graphics;
+        TerminalReplies replies;
+        bool cellKnown;
+        bool ok;
+        TtyGraphics want;
+    };
+    const Case cases[] = {
+        {"auto, nothing offered", "auto", none, true, true, TtyGraphics::Braille},
+        {"auto, sixel", nullptr, sixel, true, true, TtyGraphics::Sixel},
+        {"auto, kitty", "", kitty, true, true, TtyGraphics::Kitty},
+        {"auto, both: kitty first", "auto", both, true, true, TtyGraphics::Kitty},
+        {"auto, no cell size", "auto", both, false, true, TtyGraphics::Braille},
+        {"braille by name", "braille", both, true, true, TtyGraphics::Braille},
+        {"sixel by name, unasked", "sixel", none, true, true, TtyGraphics::Sixel},
+        {"kitty by name without a cell size", "kitty", kitty, false, false, TtyGraphics::Braille},
+    };
+    for (const Case& c : cases) {
+        TtySettings s;
+        std::string error;
+        ASSERT_TRUE(ParseTtySettings(c.graphics, nullptr, nullptr, &s, &error)) << c.text << ": " << error;
+        TtyGraphics chosen = TtyGraphics::Braille;
+        EXPECT_EQ(ChooseGraphics(s, c.replies, c.cellKnown, &chosen, &error), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(chosen, c.want) << c.text;
+        else
+            EXPECT_NE(error.find("pixels"), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+TEST(TtyPixels, CellSizeFromTheKernelThenTheAnswers)
+{
+    TerminalReplies cell, area;
+    cell.cellW = 9;
+    cell.cellH = 18;
+    area.areaW = 1600;
+    area.areaH = 1000;
+    struct Case {
+        const char* text;
+        int pxW, pxH;
+        TerminalReplies replies;
+        bool known;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"the window size has pixels", 1384, 524, cell, true, 6, 13},
+        {"a cell size answer", 0, 0, cell, true, 9, 18},
+        {"a text area answer", 0, 0, area, true, 8, 20},
+        {"nothing", 0, 0, TerminalReplies{}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(CellPixels(c.pxW ? 230 : 200, c.pxH ? 40 : 50, c.pxW, c.pxH, c.replies, &w, &h), c.known) << c.text;
+        if (c.known) {
+            EXPECT_EQ(w, c.w) << c.text;
+            EXPECT_EQ(h, c.h) << c.text;
+        }
+    }
+}
+
+TEST(TtyPixels, UnusableSettingsAreNamed)
+{
+    struct Case {
+        const char* graphics;
+        const char* palette;
+        const char* names;
+    };
+    const Case cases[] = {{"ascii", nullptr, "ENVTUNE_TTY_GRAPHICS"}, {"Sixel", nullptr, "ENVTUNE_TTY_GRAPHICS"},
+                          {nullptr, "amber", "ENVTUNE_PALETTE"}};
+    for (const Case& c : cases) {
+        TtySettings s;
+        std::string error;
+        EXPECT_FALSE(ParseTtySettings(c.graphics, c.palette, nullptr, &s, &error));
+        EXPECT_NE(error.find(c.names), std::string::npos) << error;
+    }
+    TtySettings s;
+    std::string error;
+    ASSERT_TRUE(ParseTtySettings("kitty", "plain", "250", &s, &error));
+    EXPECT_FALSE(s.automatic);
+    EXPECT_EQ(s.graphics, TtyGraphics::Kitty);
+    EXPECT_EQ(s.palette.off, (Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(s.escapeDelayMs, 250);
+}
+
+}  // namespace
