@@ -1,5 +1,6 @@
-// The terminal view: the palmtop's screen drawn in braille characters, keys read raw from
-// the terminal. For a machine without a display, such as a remote shell.
+// The terminal view: the palmtop's screen drawn as sixel or kitty images where the terminal
+// shows them, else in braille characters; keys and pastes read raw from the terminal. For a
+// machine without a display, such as a remote shell.
 #pragma once
 #include <memory>
 #include <string>
@@ -9,5 +10,6 @@
 class Machine;
 
 // Takes over the terminal and hands back the key source to install in the machine's
-// keyboard; null with a message (no "envtune: " prefix) when there is no terminal.
+// keyboard; null with a message (no "envtune: " prefix) when there is no terminal, a setting
+// cannot be used, or the terminal cannot show the screen (the Linux console).
 std::unique_ptr<KeySource> MakeTtyFrontend(Machine& machine, std::string* error);
