@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/settings.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
+#include "host/options.h"
 #include "machine/dos.h"
+#include "machine/host_notes.h"
 #include "machine/machine.h"
 
 #if defined(ENVTUNE_HAVE_SDL)
@@ -31,12 +34,12 @@ namespace {
     std::exit(2);
 }
 
+// The command line has checked the name.
 Profile MachineProfile()
 {
     Profile profile = Profile::Lx100;
-    const char* name = std::getenv("ENVTUNE_MACHINE");
-    if (name && !ParseProfile(name, &profile))
-        BadSetting(std::string("unknown machine '") + name + "' (100lx, 200lx, 95lx or desktop)");
+    if (const char* name = std::getenv("ENVTUNE_MACHINE"))
+        ParseProfile(name, &profile);
     return profile;
 }
 
@@ -62,8 +65,6 @@ std::string WithoutWindow()
 std::string FrontendName()
 {
     if (const char* name = std::getenv("ENVTUNE_FRONTEND")) {
-        if (std::string(name) != "sdl" && std::string(name) != "tty" && std::string(name) != "headless")
-            BadSetting(std::string("unknown front end '") + name + "' (sdl, tty or headless)");
         if (!Built(name))
             BadSetting(std::string("front end '") + name + "' is not built in");
         return name;
@@ -120,9 +121,24 @@ std::string HostWorkingDirectory()
 
 int main(int argc, char** argv)
 {
+    ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv, argv + argc),
+                                                 [](const std::string& name) { return std::getenv(name.c_str()); });
+    std::fputs(command.out.c_str(), stdout);
+    std::fputs(command.err.c_str(), stderr);
+    if (!command.run)
+        return command.status;
+    // From here on an option is its variable: the window and child programs read it there.
+    ExportOptions(command.options);
+    SilenceInfoNotes(command.options.quiet);
+    // Registered before any front end registers its own shutdown, so it runs after it: the
+    // lines come once the terminal is restored and the window closed.
+    std::atexit(FlushHostNotes);
+
     Machine machine(MachineProfile());
     std::string frontendName = FrontendName();
-    ConfigureDrivesOrExit(machine.DosDrives());
+    auto drives = command.options.settings.find("ENVTUNE_DRIVES");
+    ConfigureDrivesOrExit(machine.DosDrives(),
+                          drives == command.options.settings.end() ? "ENVTUNE_DRIVES" : drives->second.shownAs);
     InstallMachine(&machine);
 
     std::string argument0 = machine.DosDrives().Argument0(HostExecutable(argc > 0 ? argv[0] : nullptr));

@@ -72,8 +72,12 @@ public:
 
     // Machine settings: "C=/path,A=/other/path", or null for the default C: drive (created with
     // an empty _DAT folder the first time). False with a one-line reason for a setting that
-    // cannot be used; the map is then empty.
-    bool Configure(const char* drivesSetting, std::string* error);
+    // cannot be used, naming the setting as shownAs; the map is then empty.
+    bool Configure(const char* drivesSetting, std::string* error, const std::string& shownAs = "ENVTUNE_DRIVES");
+    // The map in host terms before the machine starts: false with the reason when there is no
+    // C: or C:'s folder is missing (the program keeps its files there); a line for each other
+    // drive whose folder is missing, which stays a drive that is not ready.
+    bool CheckDriveFolders(const std::string& shownAs, std::string* error, std::vector<std::string>* notReady) const;
     // A and B are the removable drives when not said otherwise by the map.
     void MapDrive(char letter, std::string hostFolder, bool removable = false);
     bool DriveMapped(uint8_t drive) const;   // 0 = A
@@ -142,9 +146,10 @@ private:
     uint8_t critAnswers_ = CRIT_DEFAULT_ANSWERS;
 };
 
-// Reads ENVTUNE_DRIVES into the machine's drives; a setting that cannot be used stops the
-// machine: "envtune: ..." on standard error, exit status 2.
-void ConfigureDrivesOrExit(Dos& dos);
+// Reads ENVTUNE_DRIVES into the machine's drives and checks their folders; a setting that cannot
+// be used stops the machine: "envtune: ..." on standard error, exit status 2. A drive that will
+// not be ready gets its line at once, before any front end takes the terminal.
+void ConfigureDrivesOrExit(Dos& dos, const std::string& shownAs = "ENVTUNE_DRIVES");
 
 // The palmtop's names for the DOS services, forwarding to the machine's DOS.
 DosFile* DosFopen(const char* path, const char* mode);

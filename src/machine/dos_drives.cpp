@@ -95,7 +95,7 @@ bool Dos::DriveMapped(uint8_t drive) const { return drive < 26 && drives_[drive]
 
 std::string Dos::HostFolder(uint8_t drive) const { return DriveMapped(drive) ? drives_[drive].host : std::string(); }
 
-bool Dos::Configure(const char* drivesSetting, std::string* error)
+bool Dos::Configure(const char* drivesSetting, std::string* error, const std::string& shownAs)
 {
     ResetDrives();
     if (!drivesSetting) {
@@ -113,12 +113,12 @@ bool Dos::Configure(const char* drivesSetting, std::string* error)
         start = comma == std::string::npos ? std::string::npos : comma + 1;
         char letter = entry.size() > 2 ? dosfs::Upper(entry.substr(0, 1))[0] : 0;
         if (letter < 'A' || letter > 'Z' || entry[1] != '=') {
-            *error = "ENVTUNE_DRIVES: malformed entry \"" + entry + "\" (want LETTER=/host/folder)";
+            *error = shownAs + ": malformed entry \"" + entry + "\" (want LETTER=/host/folder)";
             ResetDrives();
             return false;
         }
         if (drives_[letter - 'A'].mapped) {
-            *error = std::string("ENVTUNE_DRIVES: drive ") + letter + ": given twice";
+            *error = shownAs + ": drive " + letter + ": given twice";
             ResetDrives();
             return false;
         }
@@ -127,13 +127,41 @@ bool Dos::Configure(const char* drivesSetting, std::string* error)
     return true;
 }
 
-void ConfigureDrivesOrExit(Dos& dos)
+bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std::vector<std::string>* notReady) const
+{
+    if (!drives_[2].mapped) {
+        *error = shownAs + " maps no drive C: (the program keeps C:\\_DAT\\NOTE.ENV and its settings there)";
+        return false;
+    }
+    for (int d = 0; d < 26; ++d) {
+        if (!drives_[d].mapped)
+            continue;
+        struct stat st;
+        bool exists = stat(drives_[d].host.c_str(), &st) == 0;
+        if (exists && S_ISDIR(st.st_mode))
+            continue;
+        std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + drives_[d].host +
+                           (exists ? " is not a folder" : " does not exist");
+        if (d == 2) {
+            *error = what;
+            return false;
+        }
+        notReady->push_back(what + "; the drive is not ready");
+    }
+    return true;
+}
+
+void ConfigureDrivesOrExit(Dos& dos, const std::string& shownAs)
 {
     std::string error;
-    if (!dos.Configure(std::getenv("ENVTUNE_DRIVES"), &error)) {
+    std::vector<std::string> notReady;
+    if (!dos.Configure(std::getenv("ENVTUNE_DRIVES"), &error, shownAs) ||
+        !dos.CheckDriveFolders(shownAs, &error, &notReady)) {
         std::fprintf(stderr, "envtune: %s\n", error.c_str());
         std::exit(2);
     }
+    for (const std::string& line : notReady)
+        std::fprintf(stderr, "envtune: %s\n", line.c_str());
 }
 
 // The DOS path of a host file or folder that lies on a mapped drive and that DOS can name (every

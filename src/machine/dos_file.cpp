@@ -122,6 +122,8 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace)
         Fail(DOSERR_ACCESS_DENIED);
         return nullptr;
     }
+    file->host = replace ? file->targetHost : r.host;
+    file->writing = writing;
     return file.release();
 }
 
@@ -224,13 +226,14 @@ int Dos::Fclose(DosFile* f)
     if (!f->tempHost.empty())
         ok = ok && fsync(fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
-    if (f->tempHost.empty())
-        return ok ? 0 : EOF;
     // A replacement takes the old file's place only when it is complete; else the temporary
     // goes (the destructor removes it) and the old file stays as it was.
-    if (!ok || rename(f->tempHost.c_str(), f->targetHost.c_str()) != 0)
+    if (ok && !f->tempHost.empty())
+        ok = rename(f->tempHost.c_str(), f->targetHost.c_str()) == 0;
+    if (!ok)
         return EOF;
     f->tempHost.clear();
+    NoteHostFile(*f);
     return 0;
 }
 

@@ -61,5 +61,12 @@ struct DosFile {
     // A replacement stream: written to tempHost, renamed over targetHost on a clean close.
     std::string tempHost;
     std::string targetHost;
+    // The host file, for the "read" and "wrote" lines after the program.
+    std::string host;
+    bool writing = false;
     ~DosFile();
 };
+
+// A stream closed cleanly (a written file in place, a read one read to the end the program
+// wanted): the line for the user, in host terms. A file read counts only in a run that wrote.
+void NoteHostFile(const DosFile& file);

@@ -37,7 +37,7 @@ TEST(Browse, ChosenFileGoesIntoTheFieldAndNoteEnv)
         const std::string selector = s.Temp("selector.png"), back = s.Temp("back.png");
         ProcessResult r = s.Run(std::string(c.open) + " shot=" + selector + " Tab Down Enter shot=" + back + " F10 F3");
         EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << c.text;
+        EXPECT_EQ(r.err, SavedLines(s)) << c.text;
         Framebuffer screen;
         ASSERT_TRUE(LoadShot(selector, &screen)) << c.text;
         EXPECT_TRUE(FindText(screen, "Select last notetaker file", true)) << c.text;

@@ -107,6 +107,17 @@ std::string Scratch::Temp(const std::string& name) const { return base_ + "/" + 
 ProcessResult Scratch::Run(const std::string& keys, const EnvList& extra, const std::string& cwd,
                                long fileSizeLimit)
 {
+    return RunWith({}, keys, extra, cwd, fileSizeLimit);
+}
+
+ProcessResult Scratch::RunArgs(const std::vector<std::string>& args, const std::string& keys, const EnvList& extra)
+{
+    return RunWith(args, keys, extra, "", -1);
+}
+
+ProcessResult Scratch::RunWith(const std::vector<std::string>& args, const std::string& keys, const EnvList& extra,
+                               const std::string& cwd, long fileSizeLimit)
+{
     // HOME points into the test's folder, so a default drive could never reach a real one.
     EnvList env = {{"PATH", "/usr/bin:/bin"},
                    {"HOME", base_},
@@ -122,6 +133,7 @@ ProcessResult Scratch::Run(const std::string& keys, const EnvList& extra, const 
     }
     ProcessOptions o;
     o.args = {ENVTUNE_BINARY};
+    o.args.insert(o.args.end(), args.begin(), args.end());
     o.env = env;
     o.cwd = cwd.empty() ? outside_ : cwd;
     o.fileSizeLimit = fileSizeLimit;
@@ -179,6 +191,19 @@ std::string Tree(const std::string& folder)
     for (const auto& l : lines)
         out += l + "\n";
     return out;
+}
+
+std::string FileLines(const std::vector<std::string>& steps)
+{
+    std::string out;
+    for (const std::string& step : steps)
+        out += "envtune: " + step + "\n";
+    return out;
+}
+
+std::string SavedLines(const Scratch& s)
+{
+    return FileLines({"wrote " + s.Drive("_DAT/note.env"), "wrote " + s.Drive("envtune.cfg")});
 }
 
 std::string NoteEnvOf(const Scratch& s)

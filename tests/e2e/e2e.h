@@ -29,6 +29,8 @@ public:
     // the extra settings (kUnset removes one); cwd outside the drive by default.
     ProcessResult Run(const std::string& keys, const EnvList& extra = {}, const std::string& cwd = "",
                       long fileSizeLimit = -1);
+    // The same with command-line arguments after the program's name.
+    ProcessResult RunArgs(const std::vector<std::string>& args, const std::string& keys, const EnvList& extra = {});
 
     // Later runs as this user and group; the folders become theirs to enter, the drive and the
     // folder off it theirs to write in.
@@ -39,6 +41,9 @@ public:
     const std::string& Outside() const { return outside_; }
 
 private:
+    ProcessResult RunWith(const std::vector<std::string>& args, const std::string& keys, const EnvList& extra,
+                          const std::string& cwd, long fileSizeLimit);
+
     std::string base_, drive_, outside_;
     int uid_ = -1, gid_ = -1;
 };
@@ -60,6 +65,12 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 // Every file below a folder, "relative=bytes" lines in path order.
 std::string Tree(const std::string& folder);
+
+// What a run says about its files after the end: "envtune: read PATH" and "envtune: wrote PATH"
+// lines, from "read PATH" and "wrote PATH" steps.
+std::string FileLines(const std::vector<std::string>& steps);
+// The lines of a run that saved the defaults from off the drive, on a drive that had no files.
+std::string SavedLines(const Scratch& s);
 
 // C:\_DAT\NOTE.ENV as the program found or made it; empty when there is none.
 std::string NoteEnvOf(const Scratch& s);

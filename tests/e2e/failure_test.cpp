@@ -36,12 +36,14 @@ TEST(SaveFailure, ADiskThatFillsKeepsTheOldNoteEnvAndStillSavesWhatFits)
         const char* text;
         long limit;
         std::string config;   // envtune.cfg afterwards
+        bool configWritten;
     };
     const Case cases[] = {
         {"room for the configuration", 150,
          "[Settings]\r\nPageLength=50\r\nTopMargin=1\r\nBottomMargin=1\r\n"
-         "LastFile=c:\\_dat\\notes.ndb\r\nInitString=\\027(8U\r\nTermString=\r\n"},
-        {"room for nothing", 50, oldConfig},
+         "LastFile=c:\\_dat\\notes.ndb\r\nInitString=\\027(8U\r\nTermString=\r\n",
+         true},
+        {"room for nothing", 50, oldConfig, false},
     };
     for (const Case& c : cases) {
         Scratch s;
@@ -49,7 +51,9 @@ TEST(SaveFailure, ADiskThatFillsKeepsTheOldNoteEnvAndStillSavesWhatFits)
         WriteBytes(s.Drive("envtune.cfg"), oldConfig);
         ProcessResult r = s.Run("F10 F3 shot=/dev/stdout Enter", {}, "", c.limit);
         EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << c.text;
+        // Only what took its file's place is named; the values came from the old configuration.
+        std::string cfg = s.Drive("envtune.cfg");
+        EXPECT_EQ(r.err, c.configWritten ? FileLines({"read " + cfg, "wrote " + cfg}) : "") << c.text;
         Framebuffer screen;
         ASSERT_TRUE(LoadShotFromMemory(r.out, &screen)) << c.text;
         EXPECT_TRUE(SorryBoxSays(screen, "Could not write to C:\\_DAT\\NOTE.ENV")) << c.text;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/e2e.h"
 
@@ -45,7 +46,13 @@ TEST(FaultConfig, ConfigurationThatCannotBeReadGivesTheDefaults)
         EXPECT_FALSE(r.timedOut) << c.text << ": the program waited on the file";
         EXPECT_EQ(r.signal, 0) << c.text;
         EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << c.text;
+        // DOS sees neither a FIFO nor a link to nothing, so envtune.cfg is a new file beside it.
+        std::vector<std::string> steps = {"wrote " + s.Drive("_DAT/note.env")};
+        if (c.kind == FIFO || c.kind == DANGLING_LINK) {
+            steps.push_back("wrote " + s.Drive("envtune.cfg"));
+            EXPECT_EQ(ReadBytes(s.Drive("envtune.cfg")), DefaultConfig()) << c.text;
+        }
+        EXPECT_EQ(r.err, FileLines(steps)) << c.text;
         EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text;
 
         // What stood in the file's place is still there as it was.
@@ -77,12 +84,13 @@ TEST(FaultConfig, ConfigurationWithoutReadPermissionGivesTheDefaults)
         const char* text;
         mode_t mode;
         std::string after;   // the file once the defaults are saved
+        bool written;
     };
     const Case cases[] = {
         // Without a write bit DOS sees a read-only file, which is not replaced.
-        {"no permission at all", 0000, kRemembered},
+        {"no permission at all", 0000, kRemembered, false},
         // What could not be read is not kept: the saved file holds the values on the screen.
-        {"writable but not readable", 0222, DefaultConfig()},
+        {"writable but not readable", 0222, DefaultConfig(), true},
     };
     for (const Case& c : cases) {
         Scratch s;
@@ -92,7 +100,10 @@ TEST(FaultConfig, ConfigurationWithoutReadPermissionGivesTheDefaults)
         ASSERT_EQ(chmod(cfg.c_str(), c.mode), 0) << c.text;
         ProcessResult r = s.Run("F10 F3");
         EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << c.text;
+        std::vector<std::string> steps = {"wrote " + s.Drive("_DAT/note.env")};
+        if (c.written)
+            steps.push_back("wrote " + cfg);
+        EXPECT_EQ(r.err, FileLines(steps)) << c.text << ": a file not read is not named";
         EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text << ": the remembered values were not read";
         EXPECT_EQ(ReadBytes(cfg), c.after) << c.text;
     }

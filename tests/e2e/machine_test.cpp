@@ -49,7 +49,7 @@ TEST(Machine, DesktopStartsOnlyWithAGraphicsDriver)
             env.emplace_back("CGAGRAPH", driver);
         ProcessResult r = s.Run(c.keys, env);
         EXPECT_EQ(r.status, c.status) << c.text;
-        EXPECT_EQ(r.err, c.err) << c.text;
+        EXPECT_EQ(r.err, c.err + (c.saved ? SavedLines(s) : "")) << c.text;
         EXPECT_EQ(r.out, "") << c.text;
         std::string runs = ReadBytes(s.Temp("cgagraph.runs"));
         EXPECT_EQ(runs.size() / 4, static_cast<size_t>(c.runs)) << c.text;
@@ -88,6 +88,14 @@ TEST(Machine, ASettingThatCannotBeUsedStopsTheMachineBeforeTheProgram)
         {"a window without a display", "ENVTUNE_FRONTEND", "sdl", "envtune: "},
         {"an unknown key", "ENVTUNE_KEYS", "F10 Bogus F3", "Bogus"},
         {"an unknown key after a shot", "ENVTUNE_KEYS", "shot=x.png F11", "F11"},
+        {"no drive C:", "ENVTUNE_DRIVES", "A=/tmp", "maps no drive C:"},
+        {"C: on a folder that is not there", "ENVTUNE_DRIVES", "C=/nonexistent/c",
+         "drive C: folder /nonexistent/c does not exist"},
+        // The window's settings stop every run, not only the window's: a value that a window
+        // would refuse is refused before the front end is even chosen.
+        {"a scale of 0 without a window", "ENVTUNE_SCALE", "0", "ENVTUNE_SCALE must be"},
+        {"a pixel shape without a window", "ENVTUNE_PIXELS", "wide", "ENVTUNE_PIXELS must be"},
+        {"an amber palette without a window", "ENVTUNE_PALETTE", "amber", "ENVTUNE_PALETTE must be"},
     };
     for (const Case& c : cases) {
         Scratch s;
@@ -154,6 +162,7 @@ TEST(Machine, WithoutADriveListCIsMadeInTheDataFolderWithAnEmptyDat)
     std::string data = s.Temp("data");
     ProcessResult r = s.Run("F10 F3", {{"ENVTUNE_DRIVES", kUnset}, {"XDG_DATA_HOME", data}});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, FileLines({"wrote " + data + "/envtune/C/_DAT/note.env", "wrote " + data + "/envtune/C/envtune.cfg"}));
     EXPECT_EQ(ReadBytes(data + "/envtune/C/_DAT/note.env"), DefaultNoteEnv());
     EXPECT_EQ(ReadBytes(data + "/envtune/C/envtune.cfg"), DefaultConfig());
 }

@@ -39,7 +39,7 @@ TEST(Save, EveryWayOfAcceptingAsksAndYesWritesTheDefaults)
         std::string shot = s.Temp("question.png");
         ProcessResult r = s.Run(std::string(c.toQuestion) + " shot=" + shot + " " + c.yes);
         EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << c.text;
+        EXPECT_EQ(r.err, SavedLines(s)) << c.text;
         Framebuffer screen;
         ASSERT_TRUE(LoadShot(shot, &screen)) << c.text;
         EXPECT_TRUE(FindText(screen, "Save settings ?", true)) << c.text;

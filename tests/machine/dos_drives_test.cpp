@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "machine/dos_fixture.h"
 
@@ -42,6 +44,63 @@ TEST_F(DosDrivesTest, AMalformedSettingStopsTheMachineWithStatusTwo)
             ConfigureDrivesOrExit(dos());
         },
         testing::ExitedWithCode(2), "^envtune: ENVTUNE_DRIVES: malformed entry \"C\" \\(want LETTER=/host/folder\\)\n$");
+}
+
+TEST_F(DosDrivesTest, DriveFoldersAreCheckedInHostTermsBeforeTheMachineStarts)
+{
+    std::string file = drive.Outside() + "/plain";
+    WriteHostFile(file, "x");
+    std::string c = "C=" + drive.Root();
+    struct Case {
+        const char* text;
+        std::string setting;
+        std::string error;                  // empty: the map can be used
+        std::vector<std::string> notReady;
+    };
+    const Case cases[] = {
+        {"C: alone", c, "", {}},
+        {"A: on a folder", c + ",A=" + drive.Outside(), "", {}},
+        {"no C:", "A=" + drive.Outside(), "--drive maps no drive C: (the program keeps C:\\_DAT\\NOTE.ENV and its settings there)", {}},
+        {"C: folder missing", "C=" + drive.Outside() + "/gone", "drive C: folder " + drive.Outside() + "/gone does not exist", {}},
+        {"C: a plain file", "C=" + file, "drive C: folder " + file + " is not a folder", {}},
+        {"a card not inserted", c + ",A=/nonexistent/card,D=" + file, "",
+         {"drive A: folder /nonexistent/card does not exist; the drive is not ready",
+          "drive D: folder " + file + " is not a folder; the drive is not ready"}},
+    };
+    for (const Case& k : cases) {
+        std::string error;
+        std::vector<std::string> notReady;
+        ASSERT_TRUE(dos().Configure(k.setting.c_str(), &error, "--drive")) << k.text << ": " << error;
+        EXPECT_EQ(dos().CheckDriveFolders("--drive", &error, &notReady), k.error.empty()) << k.text;
+        EXPECT_EQ(error, k.error) << k.text;
+        EXPECT_EQ(notReady, k.notReady) << k.text;
+    }
+}
+
+TEST_F(DosDrivesTest, AMissingCStopsTheMachineAndAMissingCardIsNamedOnce)
+{
+    std::string gone = drive.Outside() + "/gone";
+    EXPECT_EXIT(
+        {
+            setenv("ENVTUNE_DRIVES", ("C=" + gone).c_str(), 1);
+            ConfigureDrivesOrExit(dos());
+        },
+        testing::ExitedWithCode(2), "^envtune: drive C: folder " + gone + " does not exist\n$");
+    EXPECT_EXIT(
+        {
+            setenv("ENVTUNE_DRIVES", ("C=" + drive.Root() + ",B=" + gone).c_str(), 1);
+            ConfigureDrivesOrExit(dos(), "--drive");
+            std::fputs("started\n", stderr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^envtune: drive B: folder " + gone + " does not exist; the drive is not ready\nstarted\n$");
+    EXPECT_EXIT(
+        {
+            setenv("ENVTUNE_DRIVES", "C", 1);
+            ConfigureDrivesOrExit(dos(), "--drive");
+        },
+        testing::ExitedWithCode(2), "^envtune: --drive: malformed entry \"C\" \\(want LETTER=/host/folder\\)\n$");
 }
 
 TEST_F(DosDrivesTest, TheDefaultDriveIsMadeWithAnEmptyDatFolderOnce)

@@ -16,6 +16,10 @@ struct SdlSettings {
 bool ParseSdlSettings(const char* scale, const char* pixels, const char* palette, SdlSettings* settings,
                       std::string* error);
 bool ReadSdlSettings(SdlSettings* settings, std::string* error);   // from the environment
+// One of the settings above by its variable, checked on its own with the message naming it as
+// shownAs (the variable or the option that gave it). The host checks them before any front end
+// starts, so a value the window could not use stops every run, not only a window's.
+bool CheckSdlSetting(const std::string& variable, const char* value, const std::string& shownAs, std::string* error);
 
 struct PictureRect {
     int x, y, w, h;

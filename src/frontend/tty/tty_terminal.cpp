@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/stderr_hold.h"
+
 namespace {
 
 // Alternate screen, no cursor, no wrap at the right edge (a character in the last column must
@@ -66,6 +68,7 @@ void SetRaw()
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
     WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
+    HoldStandardError();
 }
 
 void Install(int sig, void (*handler)(int))
@@ -159,6 +162,7 @@ void LeaveTerminal()
     entered = 0;
     WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    ReleaseStandardError();
 }
 
 int TerminalWakeFd() { return wakePipe[0]; }

@@ -1,0 +1,220 @@
+#include "host/options.h"
+
+#include <getopt.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#include "frontend/sdl/sdl_settings.h"
+#include "machine/machine.h"
+
+namespace {
+
+using Check = bool (*)(const std::string& variable, const char* value, const std::string& shownAs,
+                       std::string* error);
+
+bool CheckMachine(const std::string&, const char* value, const std::string&, std::string* error)
+{
+    Profile profile;
+    if (ParseProfile(value, &profile))
+        return true;
+    *error = std::string("unknown machine '") + value + "' (100lx, 200lx, 95lx or desktop)";
+    return false;
+}
+
+bool CheckFrontend(const std::string&, const char* value, const std::string&, std::string* error)
+{
+    for (const char* name : {"sdl", "tty", "headless"})
+        if (std::strcmp(value, name) == 0)
+            return true;
+    *error = std::string("unknown front end '") + value + "' (sdl, tty or headless)";
+    return false;
+}
+
+struct SettingOption {
+    const char* name;       // the long option
+    const char* variable;   // the environment variable it overrides
+    const char* argument;   // the value's name in the usage
+    bool repeatable;        // values joined with commas, as the variable lists them
+    Check check;            // null: the value is taken as given
+    const char* help;
+};
+
+// One line per machine setting. A new setting's option is one more line here: its value is
+// checked by `check` before anything starts and reaches the part that reads the variable
+// through the environment (ExportOptions), so that part needs no change.
+const SettingOption kSettingOptions[] = {
+    {"drive", "ENVTUNE_DRIVES", "L=FOLDER", true, nullptr, "drive L: on a host folder; repeatable"},
+    {"machine", "ENVTUNE_MACHINE", "NAME", false, CheckMachine, "100lx, 200lx, 95lx or desktop"},
+    {"frontend", "ENVTUNE_FRONTEND", "NAME", false, CheckFrontend, "sdl, tty or headless"},
+    {"keys", "ENVTUNE_KEYS", "SCRIPT", false, nullptr, "the key script of the headless front end"},
+    {"scale", "ENVTUNE_SCALE", "N", false, CheckSdlSetting, "window pixels per screen pixel, 1 to 16"},
+    {"pixels", "ENVTUNE_PIXELS", "SHAPE", false, CheckSdlSetting, "square or tall"},
+    {"palette", "ENVTUNE_PALETTE", "NAME", false, CheckSdlSetting, "lcd or plain"},
+};
+
+struct FlagOption {
+    const char* name;
+    char letter;
+    const char* help;
+};
+const FlagOption kFlagOptions[] = {
+    {"help", 'h', "this text"},
+    {"version", 'V', "the version"},
+    {"quiet", 'q', "no \"wrote\" and \"read\" lines after the program"},
+};
+
+constexpr int kFirstSetting = 256;   // getopt_long's value for the first setting option
+
+std::string UsageLine()
+{
+    std::string line = "usage: envtune", row = line;
+    std::vector<std::string> words;
+    for (const FlagOption& f : kFlagOptions)
+        words.push_back(std::string("[-") + f.letter + "]");
+    for (const SettingOption& s : kSettingOptions)
+        words.push_back(std::string("[--") + s.name + " " + s.argument + "]" + (s.repeatable ? "..." : ""));
+    for (const std::string& word : words) {
+        if (row.size() + 1 + word.size() > 79) {
+            line += "\n             ";
+            row = "             ";
+        }
+        line += " " + word;
+        row += " " + word;
+    }
+    return line + "\n";
+}
+
+std::string HelpText()
+{
+    std::string text = UsageLine() +
+                       "\nSets up the NoteTaker of an HP 100LX/200LX palmtop (C:\\_DAT\\NOTE.ENV) in an\n"
+                       "emulated palmtop: a window, a terminal view or a key script.\n\n";
+    auto row = [&](std::string left, const std::string& help) {
+        left.resize(left.size() < 24 ? 24 : left.size() + 1, ' ');
+        text += left + help + "\n";
+    };
+    for (const FlagOption& f : kFlagOptions)
+        row(std::string("  -") + f.letter + ", --" + f.name, f.help);
+    for (const SettingOption& s : kSettingOptions)
+        row(std::string("      --") + s.name + " " + s.argument, std::string(s.help) + " (" + s.variable + ")");
+    text += "\nEach option overrides the environment variable in brackets. See envtune(1).\n";
+    return text;
+}
+
+ParsedCommandLine Stop(int status, std::string out, std::string err)
+{
+    ParsedCommandLine result;
+    result.status = status;
+    result.out = std::move(out);
+    result.err = std::move(err);
+    return result;
+}
+
+ParsedCommandLine UsageError(const std::string& message)
+{
+    return Stop(2, "", "envtune: " + message + "\n" + UsageLine());
+}
+
+std::vector<option> LongOptions()
+{
+    std::vector<option> options;
+    for (const FlagOption& f : kFlagOptions)
+        options.push_back({f.name, no_argument, nullptr, f.letter});
+    for (size_t i = 0; i < std::size(kSettingOptions); ++i)
+        options.push_back({kSettingOptions[i].name, required_argument, nullptr, kFirstSetting + static_cast<int>(i)});
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
+
+// The message for what getopt_long turned away: it reports a long option's value in optopt (a
+// flag given "--help=x", a setting missing its value) and a short option's letter, and steps past
+// a long option, so argv[optind - 1] is the long option as written.
+std::string Refused(int c, const char* arg)
+{
+    std::string longOption = arg ? arg : "";
+    longOption = longOption.substr(0, longOption.find('='));
+    bool isLong = optopt == 0 || optopt >= kFirstSetting;
+    for (const FlagOption& f : kFlagOptions)
+        isLong = isLong || optopt == f.letter;
+    std::string written = isLong ? longOption : std::string("-") + static_cast<char>(optopt);
+    if (c == ':')
+        return "option '" + written + "' needs a value";
+    if (optopt != 0 && isLong)
+        return "option '" + written + "' takes no value";
+    std::string matches;
+    for (const option& o : LongOptions())
+        if (isLong && o.name && std::strncmp(o.name, written.c_str() + 2, written.size() - 2) == 0)
+            matches += std::string(matches.empty() ? "" : ", ") + "--" + o.name;
+    if (matches.find(',') != std::string::npos)
+        return "ambiguous option '" + written + "' (" + matches + ")";
+    return "unknown option '" + written + "'";
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment)
+{
+    // getopt_long permutes its argv and keeps its state in globals: it gets a copy, and optind 0
+    // starts it afresh (glibc's full reset), so it can run more than once in a process.
+    std::vector<std::unique_ptr<char[]>> copies;
+    std::vector<char*> argv;
+    for (const std::string& arg : args.empty() ? std::vector<std::string>{"envtune"} : args) {
+        copies.push_back(std::make_unique<char[]>(arg.size() + 1));
+        std::memcpy(copies.back().get(), arg.c_str(), arg.size() + 1);
+        argv.push_back(copies.back().get());
+    }
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(argv.size()) - 1;
+    std::vector<option> longOptions = LongOptions();
+    std::string shortOptions = ":";
+    for (const FlagOption& f : kFlagOptions)
+        shortOptions += f.letter;
+
+    ParsedCommandLine result;
+    opterr = 0;
+    optind = 0;
+    for (int c; (c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
+        if (c == 'h')
+            return Stop(0, HelpText(), "");
+        if (c == 'V')
+            return Stop(0, VersionText() + "\n", "");
+        if (c == 'q') {
+            result.options.quiet = true;
+        } else if (c == '?' || c == ':') {
+            return UsageError(Refused(c, argv[optind - 1]));
+        } else {
+            const SettingOption& s = kSettingOptions[c - kFirstSetting];
+            SettingValue& v = result.options.settings[s.variable];
+            v.value = v.fromOption && s.repeatable ? v.value + "," + optarg : optarg;
+            v.shownAs = std::string("--") + s.name;
+            v.fromOption = true;
+        }
+    }
+    if (optind < argc)
+        return UsageError(std::string("unexpected argument '") + argv[optind] + "' (the program takes no arguments)");
+
+    for (const SettingOption& s : kSettingOptions) {
+        auto it = result.options.settings.find(s.variable);
+        if (it == result.options.settings.end()) {
+            const char* value = environment(s.variable);
+            if (!value)
+                continue;
+            it = result.options.settings.emplace(s.variable, SettingValue{value, s.variable, false}).first;
+        }
+        std::string error;
+        if (s.check && !s.check(s.variable, it->second.value.c_str(), it->second.shownAs, &error))
+            return Stop(2, "", "envtune: " + error + "\n");
+    }
+    result.run = true;
+    return result;
+}
+
+void ExportOptions(const HostOptions& options)
+{
+    for (const auto& [variable, setting] : options.settings)
+        if (setting.fromOption)
+            setenv(variable.c_str(), setting.value.c_str(), 1);
+}

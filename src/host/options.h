@@ -1,0 +1,44 @@
+// The host's command line: the machine settings as options, each overriding the environment
+// variable of the same meaning, plus help, version and quiet. The DOS program itself takes no
+// options; it only ever sees its argument 0.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// A machine setting's value and where it came from, for messages ("--scale" or "ENVTUNE_SCALE").
+struct SettingValue {
+    std::string value;
+    std::string shownAs;
+    bool fromOption = false;
+};
+
+struct HostOptions {
+    std::map<std::string, SettingValue> settings;   // by variable name; only the settings given
+    bool quiet = false;
+};
+
+// What the command line asks for: run with the options, or end at once with a status and the
+// text for standard output (help, version) or standard error (a usage error).
+struct ParsedCommandLine {
+    bool run = false;
+    int status = 0;
+    std::string out;
+    std::string err;
+    HostOptions options;
+};
+
+using EnvironmentLookup = std::function<const char*(const std::string& name)>;
+
+// Reads the options with getopt_long and takes the variables the options leave unset from the
+// environment; checks every value that can be checked before the machine starts. A bad option,
+// a stray argument or a value that cannot be used gives status 2 with "envtune: ..." lines.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment);
+
+// Puts the values given as options into the environment under their variables, so the parts
+// that read a variable (the window, a child program) see the option's value.
+void ExportOptions(const HostOptions& options);
+
+// "envtune 1.0.0" and, built from a checkout, "(git <describe>)".
+std::string VersionText();

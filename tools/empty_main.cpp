@@ -1,2 +1,0 @@
-// Stands in for the host program until it exists.
-int main() { return 2; }
