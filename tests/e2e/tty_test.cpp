@@ -120,13 +120,15 @@ protected:
     // The program in a detached session of the given size, inside a shell that records the
     // terminal's modes before and after it and its exit status, then stays so the pane can be
     // looked at.
-    void Start(int cols, int rows)
+    // With errToPane standard error is the terminal too, as for a user; else it goes to a file.
+    void Start(int cols, int rows, bool errToPane = false, const std::string& cwd = "", const std::string& drives = "")
     {
         std::string dir = scratch_.Temp("");
         std::string program = std::string("env -i PATH=/usr/bin:/bin HOME=") + scratch_.Temp("home") +
-                              " TERM=screen LC_ALL=C.UTF-8 ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch_.Drive() +
-                              " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir + "err";
-        std::string shell = "cd " + scratch_.Outside() + " && stty -a >" + dir + "stty.before; " + program +
+                              " TERM=screen LC_ALL=C.UTF-8 ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=" +
+                              (drives.empty() ? "C=" + scratch_.Drive() : drives) + " ENVTUNE_READY_FD=3 " +
+                              ENVTUNE_BINARY + " 3>" + dir + "ready" + (errToPane ? "" : " 2>" + dir + "err");
+        std::string shell = "cd " + (cwd.empty() ? scratch_.Outside() : cwd) + " && stty -a >" + dir + "stty.before; " + program +
                             "; echo $? >" + dir + "status.tmp; stty -a >" + dir + "stty.after; mv " + dir +
                             "status.tmp " + dir + "status; exec sleep 600";
         ASSERT_EQ(NewSession({"-x", std::to_string(cols), "-y", std::to_string(rows), shell}), 0) << "tmux did not start";
@@ -223,6 +225,55 @@ TEST_F(TtyRun, FullRunDrawnInBraille)
     want.replace(82, 2, Int16(5));
     EXPECT_EQ(NoteEnvOf(scratch_), want);
     ExpectTerminalRestored("a normal end");
+}
+
+// What the program has to say comes once the terminal is the user's again: the files it wrote,
+// and a DOS prompt that came up while the picture was shown, which is kept off the picture.
+TEST_F(TtyRun, TheFilesWrittenAreNamedAfterTheTerminalIsRestored)
+{
+    Start(320, 52, true);
+    Tmux({"send-keys", "-t", "t", "F10"});
+    Tmux({"send-keys", "-t", "t", "F3"});
+    ASSERT_TRUE(WaitFile("status", "\n"));
+    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n");
+    ExpectTerminalRestored("after a save");
+    std::string pane = Pane();
+    std::string lines = "envtune: wrote " + scratch_.Drive("_DAT/note.env") + "\nenvtune: wrote " +
+                        scratch_.Drive("envtune.cfg") + "\n";
+    EXPECT_NE(pane.find(lines), std::string::npos) << "on the normal screen:\n" << pane;
+    EXPECT_EQ(pane.find("\xe2\xa0"), std::string::npos) << "the picture is gone with the alternate screen";
+}
+
+TEST_F(TtyRun, ADosPromptIsKeptOffThePictureAndWrittenAfterIt)
+{
+    Start(320, 52, true);
+    // C:'s folder goes away under the running program: the save meets a drive that is not ready.
+    std::string away = scratch_.Temp("c.away");
+    fs::rename(scratch_.Drive(), away);
+    Tmux({"send-keys", "-t", "t", "F10"});
+    Tmux({"send-keys", "-t", "t", "F3"});
+    Framebuffer seen;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    bool sorry = false;
+    std::string pane;
+    while (!sorry && std::chrono::steady_clock::now() < deadline) {
+        pane = Pane();
+        sorry = ScreenFromPane(pane, &seen) && SorryBoxSays(seen, "Could not create C:\\_DAT\\NOTE.ENV");
+        if (!sorry)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(sorry) << "the Sorry box, whole, in a picture nothing was written over:\n" << pane;
+    EXPECT_EQ(pane.find("Not ready"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Abort"), std::string::npos) << pane;
+    fs::rename(away, scratch_.Drive());
+    Tmux({"send-keys", "-t", "t", "Enter"});
+    ASSERT_TRUE(WaitFile("status", "\n"));
+    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n");
+    ExpectTerminalRestored("after the prompt");
+    pane = Pane();
+    EXPECT_NE(pane.find("Not ready writing drive C\nAbort, Retry, Fail?\n"), std::string::npos)
+        << "the prompt on the normal screen:\n" << pane;
+    EXPECT_EQ(pane.find("wrote"), std::string::npos) << "nothing was saved:\n" << pane;
 }
 
 TEST_F(TtyRun, SmallTerminalShowsTheSizeItNeedsUntilResized)
