@@ -151,6 +151,9 @@ TEST_F(WindowRun, EditSaveAndScreenshotWithRealKeys)
     ASSERT_EQ(shots.size(), 1u) << "F12 writes one screenshot in the current folder";
     EXPECT_NE(program_->Err().find("screenshot written to " + shots[0].string()), std::string::npos)
         << "and says where: " << program_->Err();
+    std::string lines = SavedLines(scratch_);
+    EXPECT_EQ(program_->Err().rfind(lines), program_->Err().size() - lines.size())
+        << "the files written, last: " << program_->Err();
     Framebuffer seen;
     std::string why;
     ASSERT_TRUE(ScreenFromWindowShot(shots[0], &seen, &why)) << why;
@@ -185,6 +188,42 @@ TEST_F(WindowRun, DisplayPresentMeansTheWindowWithoutBeingAsked)
     Keys({"Escape"});   // nothing edited yet: the field leaves Esc to the dialog, which cancels
     EXPECT_EQ(program_->Wait(30), 0) << program_->Err();
     EXPECT_EQ(NoteEnvOf(scratch_), "");
+}
+
+// The icon the window shows the window manager (_NET_WM_ICON: width, height, then ARGB pixels)
+// is the installed icon of that size.
+TEST_F(WindowRun, TheWindowsIconIsTheInstalledIcon)
+{
+    std::string xprop = FindProgram("xprop");
+    if (xprop.empty())
+        GTEST_SKIP() << "xprop is missing (package x11-utils)";
+    ASSERT_TRUE(Start(Env()));
+    std::string out;
+    ASSERT_EQ(RunHelper({xprop, "-id", std::to_string(window_), "-notype", "32c", "_NET_WM_ICON"},
+                        {{"DISPLAY", server_->Display()}}, &out),
+              0);
+    Keys({"Escape"});
+    EXPECT_EQ(program_->Wait(30), 0) << program_->Err();
+
+    std::vector<uint32_t> seen;
+    for (size_t at = out.find('='); at != std::string::npos && at + 1 < out.size(); at = out.find(',', at + 1))
+        seen.push_back(static_cast<uint32_t>(std::stoul(out.substr(at + 1))));
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    std::string installed = std::string(ENVTUNE_SOURCE_DIR) + "/data/icons/hicolor/64x64/apps/envtune.png";
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, installed.c_str())) << installed;
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    std::vector<uint32_t> want = {png.width, png.height};
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        want.push_back(static_cast<uint32_t>(rgba[i + 3]) << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+    ASSERT_EQ(seen.size(), want.size()) << out.substr(0, 200);
+    size_t differ = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        differ += seen[i] != want[i];
+    EXPECT_EQ(differ, 0u) << "values that differ from " << installed;
 }
 
 TEST_F(WindowRun, IdleWindowUsesNoCpu)

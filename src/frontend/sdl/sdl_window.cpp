@@ -13,6 +13,7 @@
 
 #include "frontend/sdl/sdl_clipboard.h"
 #include "frontend/sdl/sdl_frontend.h"
+#include "frontend/sdl/sdl_icon.h"
 #include "frontend/sdl/sdl_keys.h"
 #include "frontend/sdl/sdl_settings.h"
 #include "machine/clipboard.h"
@@ -153,6 +154,10 @@ bool SdlFrontend::Open(std::string* error)
         return false;
     }
     SDL_SetWindowMinimumSize(window_.get(), Framebuffer::kWidth, Framebuffer::kHeight * rowHeight);
+    if (SDL_Surface* icon = MakeWindowIcon()) {
+        SDL_SetWindowIcon(window_.get(), icon);
+        SDL_FreeSurface(icon);
+    }
     SDL_StartTextInput();
     if (ClipboardService* clipboard = machine_.Clipboard())
         clipboard->SetHost(&clipboardHost_);

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Draws Envtune's icon: the palmtop, its grey-green screen showing the settings dialog (title
+bar, fields, buttons) in the window's LCD colours, and its keyboard. Writes the sizes of the
+hicolor theme under data/icons/ and the window's own copy (the 64 x 64 PNG's bytes) for the
+window front end, so the window and the desktop show the same picture.
+
+    tools/make_icons.py           write the files
+    tools/make_icons.py --check   exit 1 when a committed file's pixels differ from a fresh drawing
+
+Standard library only: the PNG is written with zlib, one unfiltered scanline a row.
+"""
+import os
+import struct
+import sys
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SIZES = (16, 32, 48, 64, 128, 256)
+WINDOW_SIZE = 64
+WINDOW_INC = os.path.join(ROOT, "src", "frontend", "sdl", "sdl_icon_png.inc")
+SUPER = 4  # samples a pixel is split into, each way, for smooth edges
+
+# The window's LCD palette (frontend/sdl/sdl_settings.cpp).
+GLASS = (0xA7, 0xB3, 0x96, 255)
+INK = (0x23, 0x2A, 0x26, 255)
+BEZEL = (0x3A, 0x3D, 0x3B, 255)
+KEY = (0x6B, 0x70, 0x6C, 255)
+
+# Shapes on a 256 x 256 grid, painted in order: ("round", x0, y0, x1, y1, radius, colour) or
+# ("rect", x0, y0, x1, y1, colour), corners inclusive-exclusive.
+def Shapes():
+    shapes = [
+        ("round", 6, 40, 250, 222, 22, BEZEL),   # the palmtop's body
+        ("round", 22, 54, 234, 160, 6, GLASS),   # its screen
+        ("rect", 30, 62, 226, 78, INK),          # the dialog's title bar
+        ("rect", 98, 67, 158, 73, GLASS),        # the title
+    ]
+    for row in range(3):                          # three fields: a label and a framed value
+        y = 88 + row * 20
+        shapes += [("rect", 34, y + 3, 88, y + 9, INK),
+                   ("rect", 96, y, 158, y + 12, INK), ("rect", 98, y + 2, 156, y + 10, GLASS)]
+    for row in range(2):                          # OK and Cancel
+        y = 88 + row * 22
+        shapes += [("rect", 172, y, 222, y + 16, INK), ("rect", 174, y + 2, 220, y + 14, GLASS),
+                   ("rect", 186, y + 6, 208, y + 10, INK)]
+    shapes.append(("rect", 30, 148, 226, 152, INK))   # the separator bar
+    for row in range(2):                               # the keyboard
+        y = 174 + row * 22
+        for col in range(9):
+            x = 24 + col * 24 - (0 if row == 0 else -12)
+            if x + 18 <= 234:
+                shapes.append(("round", x, y, x + 18, y + 16, 3, KEY))
+    return shapes
+
+
+def Draw(size):
+    """The picture at size x size as rows of RGBA bytes."""
+    n = size * SUPER
+    scale = n / 256.0
+    canvas = [bytearray(4 * n) for _ in range(n)]
+    for shape in Shapes():
+        kind, x0, y0, x1, y1 = shape[:5]
+        colour = bytes(shape[-1])
+        radius = shape[5] * scale if kind == "round" else 0.0
+        sx0, sy0, sx1, sy1 = (round(v * scale) for v in (x0, y0, x1, y1))
+        for y in range(sy0, sy1):
+            inset = 0
+            cy = y + 0.5
+            dy = max(sy0 + radius - cy, cy - (sy1 - radius), 0.0)
+            if dy > 0:
+                inset = int(round(radius - (max(radius * radius - dy * dy, 0.0)) ** 0.5))
+            a, b = sx0 + inset, sx1 - inset
+            if a < b:
+                canvas[y][4 * a:4 * b] = colour * (b - a)
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            total = [0, 0, 0, 0]
+            for j in range(SUPER):
+                line = canvas[y * SUPER + j]
+                for i in range(SUPER):
+                    p = 4 * (x * SUPER + i)
+                    alpha = line[p + 3]
+                    total[0] += line[p] * alpha
+                    total[1] += line[p + 1] * alpha
+                    total[2] += line[p + 2] * alpha
+                    total[3] += alpha
+            if total[3]:
+                row += bytes((total[0] // total[3], total[1] // total[3], total[2] // total[3],
+                              total[3] // (SUPER * SUPER)))
+            else:
+                row += bytes(4)
+        rows.append(bytes(row))
+    return rows
+
+
+def Raw(rows):
+    return b"".join(b"\x00" + row for row in rows)
+
+
+def Png(size, rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)   # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(Raw(rows), 9)) +
+            chunk(b"IEND", b""))
+
+
+def Scanlines(png):
+    """The raw scanlines of a PNG this tool wrote (one IDAT, no filters), or None."""
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    at, data = 8, b""
+    while at + 8 <= len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        if kind == b"IDAT":
+            data += png[at + 8:at + 8 + length]
+        at += 12 + length
+    try:
+        return zlib.decompress(data)
+    except zlib.error:
+        return None
+
+
+def IconPath(size):
+    return os.path.join(ROOT, "data", "icons", "hicolor", "%dx%d" % (size, size), "apps", "envtune.png")
+
+
+def WindowInc(png):
+    lines = ["// The window's icon: the bytes of data/icons/hicolor/%dx%d/apps/envtune.png, written by"
+             % (WINDOW_SIZE, WINDOW_SIZE), "// tools/make_icons.py; do not edit."]
+    for at in range(0, len(png), 16):
+        lines.append(" ".join("0x%02x," % b for b in png[at:at + 16]))
+    return "\n".join(lines) + "\n"
+
+
+def main(argv):
+    check = "--check" in argv[1:]
+    bad = []
+    for size in SIZES:
+        rows = Draw(size)
+        png = Png(size, rows)
+        path = IconPath(size)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    committed = f.read()
+            except OSError:
+                committed = b""
+            if Scanlines(committed) != Raw(rows):
+                bad.append(path)
+            if size == WINDOW_SIZE:
+                try:
+                    with open(WINDOW_INC) as f:
+                        inc = f.read()
+                except OSError:
+                    inc = ""
+                if inc != WindowInc(committed):
+                    bad.append(WINDOW_INC)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(png)
+        if size == WINDOW_SIZE:
+            with open(WINDOW_INC, "w") as f:
+                f.write(WindowInc(png))
+    for path in bad:
+        print("make_icons: %s differs from the drawing; run tools/make_icons.py" % path, file=sys.stderr)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
