@@ -5,7 +5,8 @@ packages=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libgtest-dev l
           libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux valgrind
           clang-14 libclang-rt-14-dev
           emscripten node-acorn chromium python3
-          zlib1g-dev xterm x11-apps ncurses-term foot-terminfo)
+          zlib1g-dev xterm x11-apps ncurses-term foot-terminfo
+          groff desktop-file-utils appstream dpkg-dev file x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Checks an installed tree (a --prefix of cmake --install, or the usr/ of the unpacked package):
+# the program, a man page groff reads without a warning, a desktop entry and AppStream metainfo
+# their validators accept, and the icons in the sizes the desktop asks for.
+set -euo pipefail
+prefix=${1:?usage: tools/check-installed.sh PREFIX}
+fail() { echo "check-installed: $*" >&2; exit 1; }
+
+[ -x "$prefix/bin/envtune" ] || fail "no $prefix/bin/envtune"
+man="$prefix/share/man/man1/envtune.1"
+[ -f "$man" ] || fail "no $man"
+warnings=$(groff -man -ww -z "$man" 2>&1) || fail "groff failed on $man: $warnings"
+[ -z "$warnings" ] || fail "groff warns about $man: $warnings"
+desktop="$prefix/share/applications/envtune.desktop"
+[ -f "$desktop" ] || fail "no $desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses $desktop"
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "no metainfo under $prefix/share/metainfo"
+appstreamcli validate --no-net "${metainfo[@]}" >/dev/null || {
+  appstreamcli validate --no-net "${metainfo[@]}" >&2 || true
+  fail "appstreamcli refuses ${metainfo[*]}"
+}
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/envtune.png"
+  [ -f "$icon" ] || fail "no $icon"
+  file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon is not a $size x $size PNG: $(file -b "$icon")"
+done
+echo "check-installed: $prefix is complete"
