@@ -25,4 +25,8 @@ for size in 16 32 48 64 128 256; do
   [ -f "$icon" ] || fail "no $icon"
   file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon is not a $size x $size PNG: $(file -b "$icon")"
 done
-echo "check-installed: $prefix is complete"
+# The version the program reports is the one its man page and its release list name.
+version=$("$prefix/bin/envtune" --version | cut -d' ' -f2)
+grep -q "^\.TH ENVTUNE 1 .* \"Envtune $version\"" "$man" || fail "$man is not about version $version"
+grep -q "<release version=\"$version\"" "${metainfo[@]}" || fail "${metainfo[*]} lists no release $version"
+echo "check-installed: $prefix is complete (version $version)"
