@@ -246,34 +246,47 @@ TEST_F(TtyRun, TheFilesWrittenAreNamedAfterTheTerminalIsRestored)
 
 TEST_F(TtyRun, ADosPromptIsKeptOffThePictureAndWrittenAfterIt)
 {
-    Start(320, 52, true);
-    // C:'s folder goes away under the running program: the save meets a drive that is not ready.
-    std::string away = scratch_.Temp("c.away");
-    fs::rename(scratch_.Drive(), away);
-    Tmux({"send-keys", "-t", "t", "F10"});
-    Tmux({"send-keys", "-t", "t", "F3"});
-    Framebuffer seen;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    bool sorry = false;
-    std::string pane;
-    while (!sorry && std::chrono::steady_clock::now() < deadline) {
+    struct Case {
+        const char* text;
+        int sig;   // 0: the Sorry box is answered and the program ends by itself
+    };
+    const Case cases[] = {{"a normal end", 0}, {"an end by SIGTERM", SIGTERM}};
+    for (const Case& c : cases) {
+        Start(320, 52, true);
+        // C:'s folder goes away under the running program: the save meets a drive that is not ready.
+        std::string away = scratch_.Temp("c.away");
+        fs::rename(scratch_.Drive(), away);
+        Tmux({"send-keys", "-t", "t", "F10"});
+        Tmux({"send-keys", "-t", "t", "F3"});
+        Framebuffer seen;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        bool sorry = false;
+        std::string pane;
+        while (!sorry && std::chrono::steady_clock::now() < deadline) {
+            pane = Pane();
+            sorry = ScreenFromPane(pane, &seen) && SorryBoxSays(seen, "Could not create C:\\_DAT\\NOTE.ENV");
+            if (!sorry)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(sorry) << c.text << ": the Sorry box, whole, in a picture nothing was written over:\n" << pane;
+        EXPECT_EQ(pane.find("Not ready"), std::string::npos) << c.text << "\n" << pane;
+        EXPECT_EQ(pane.find("Abort"), std::string::npos) << c.text << "\n" << pane;
+        fs::rename(away, scratch_.Drive());
+        if (c.sig)
+            ASSERT_EQ(kill(ProgramPid(), c.sig), 0) << c.text;
+        else
+            Tmux({"send-keys", "-t", "t", "Enter"});
+        ASSERT_TRUE(WaitFile("status", "\n")) << c.text;
+        EXPECT_EQ(Slurp(scratch_.Temp("status")), std::to_string(c.sig ? 128 + c.sig : 0) + "\n") << c.text;
+        ExpectTerminalRestored(c.text);
         pane = Pane();
-        sorry = ScreenFromPane(pane, &seen) && SorryBoxSays(seen, "Could not create C:\\_DAT\\NOTE.ENV");
-        if (!sorry)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NE(pane.find("Not ready writing drive C\nAbort, Retry, Fail?\n"), std::string::npos)
+            << c.text << ": the prompt on the normal screen:\n" << pane;
+        EXPECT_EQ(pane.find("wrote"), std::string::npos) << c.text << ": nothing was saved:\n" << pane;
+        Tmux({"kill-server"});
+        for (const char* f : {"ready", "status", "stty.before", "stty.after"})
+            fs::remove(scratch_.Temp(f));
     }
-    EXPECT_TRUE(sorry) << "the Sorry box, whole, in a picture nothing was written over:\n" << pane;
-    EXPECT_EQ(pane.find("Not ready"), std::string::npos) << pane;
-    EXPECT_EQ(pane.find("Abort"), std::string::npos) << pane;
-    fs::rename(away, scratch_.Drive());
-    Tmux({"send-keys", "-t", "t", "Enter"});
-    ASSERT_TRUE(WaitFile("status", "\n"));
-    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n");
-    ExpectTerminalRestored("after the prompt");
-    pane = Pane();
-    EXPECT_NE(pane.find("Not ready writing drive C\nAbort, Retry, Fail?\n"), std::string::npos)
-        << "the prompt on the normal screen:\n" << pane;
-    EXPECT_EQ(pane.find("wrote"), std::string::npos) << "nothing was saved:\n" << pane;
 }
 
 TEST_F(TtyRun, SmallTerminalShowsTheSizeItNeedsUntilResized)
