@@ -20,7 +20,7 @@ WINDOW_SIZE = 64
 WINDOW_INC = os.path.join(ROOT, "src", "frontend", "sdl", "sdl_icon_png.inc")
 SUPER = 4  # samples a pixel is split into, each way, for smooth edges
 
-# The window's LCD palette (frontend/sdl/sdl_settings.cpp).
+# The window's LCD palette (frontend/palette.h).
 GLASS = (0xA7, 0xB3, 0x96, 255)
 INK = (0x23, 0x2A, 0x26, 255)
 BEZEL = (0x3A, 0x3D, 0x3B, 255)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "frontend/sdl/sdl_settings.h"
+#include "frontend/tty/tty_settings.h"
 #include "machine/machine.h"
 
 namespace {
@@ -33,6 +34,18 @@ bool CheckFrontend(const std::string&, const char* value, const std::string&, st
     return false;
 }
 
+// The terminal view's parser checks its drawing's name; its message names the variable, which
+// becomes the option when the value came from one.
+bool CheckTtyGraphics(const std::string& variable, const char* value, const std::string& shownAs, std::string* error)
+{
+    TtySettings settings;
+    if (ParseTtySettings(value, nullptr, nullptr, &settings, error))
+        return true;
+    if (error->rfind(variable, 0) == 0)
+        error->replace(0, variable.size(), shownAs);
+    return false;
+}
+
 struct SettingOption {
     const char* name;       // the long option
     const char* variable;   // the environment variable it overrides
@@ -46,13 +59,14 @@ struct SettingOption {
 // checked by `check` before anything starts and reaches the part that reads the variable
 // through the environment (ExportOptions), so that part needs no change.
 const SettingOption kSettingOptions[] = {
-    {"drive", "ENVTUNE_DRIVES", "L=FOLDER", true, nullptr, "drive L: on a host folder; repeatable"},
+    {"drive", "ENVTUNE_DRIVES", "L=FOLDER", true, nullptr, "drive L: on a host folder, repeatable"},
     {"machine", "ENVTUNE_MACHINE", "NAME", false, CheckMachine, "100lx, 200lx, 95lx or desktop"},
     {"frontend", "ENVTUNE_FRONTEND", "NAME", false, CheckFrontend, "sdl, tty or headless"},
-    {"keys", "ENVTUNE_KEYS", "SCRIPT", false, nullptr, "the key script of the headless front end"},
-    {"scale", "ENVTUNE_SCALE", "N", false, CheckSdlSetting, "window pixels per screen pixel, 1 to 16"},
+    {"keys", "ENVTUNE_KEYS", "SCRIPT", false, nullptr, "the headless front end's key script"},
+    {"scale", "ENVTUNE_SCALE", "N", false, CheckSdlSetting, "window pixels a screen pixel, 1 to 16"},
     {"pixels", "ENVTUNE_PIXELS", "SHAPE", false, CheckSdlSetting, "square or tall"},
     {"palette", "ENVTUNE_PALETTE", "NAME", false, CheckSdlSetting, "lcd or plain"},
+    {"tty-graphics", "ENVTUNE_TTY_GRAPHICS", "KIND", false, CheckTtyGraphics, "auto, sixel, kitty or braille"},
 };
 
 struct FlagOption {
@@ -93,7 +107,7 @@ std::string HelpText()
                        "\nSets up the NoteTaker of an HP 100LX/200LX palmtop (C:\\_DAT\\NOTE.ENV) in an\n"
                        "emulated palmtop: a window, a terminal view or a key script.\n\n";
     auto row = [&](std::string left, const std::string& help) {
-        left.resize(left.size() < 24 ? 24 : left.size() + 1, ' ');
+        left.resize(left.size() < 26 ? 26 : left.size() + 1, ' ');
         text += left + help + "\n";
     };
     for (const FlagOption& f : kFlagOptions)

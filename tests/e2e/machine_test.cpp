@@ -96,6 +96,7 @@ TEST(Machine, ASettingThatCannotBeUsedStopsTheMachineBeforeTheProgram)
         {"a scale of 0 without a window", "ENVTUNE_SCALE", "0", "ENVTUNE_SCALE must be"},
         {"a pixel shape without a window", "ENVTUNE_PIXELS", "wide", "ENVTUNE_PIXELS must be"},
         {"an amber palette without a window", "ENVTUNE_PALETTE", "amber", "ENVTUNE_PALETTE must be"},
+        {"a terminal drawing without a terminal", "ENVTUNE_TTY_GRAPHICS", "ascii", "ENVTUNE_TTY_GRAPHICS must be"},
     };
     for (const Case& c : cases) {
         Scratch s;

@@ -56,11 +56,11 @@ TEST(CommandLine, OptionsOverrideTheirVariablesAndTheRestComeFromTheEnvironment)
          "ENVTUNE_DRIVES=C=/c,A=/a<---drive\n", false},
         {"every setting",
          {"--drive", "C=/c", "--machine", "100lx", "--frontend", "headless", "--keys", "F10 F3", "--scale", "16",
-          "--pixels", "tall", "--palette", "plain"},
+          "--pixels", "tall", "--palette", "plain", "--tty-graphics", "sixel"},
          {},
          "ENVTUNE_DRIVES=C=/c<---drive\nENVTUNE_FRONTEND=headless<---frontend\nENVTUNE_KEYS=F10 F3<---keys\n"
          "ENVTUNE_MACHINE=100lx<---machine\nENVTUNE_PALETTE=plain<---palette\nENVTUNE_PIXELS=tall<---pixels\n"
-         "ENVTUNE_SCALE=16<---scale\n",
+         "ENVTUNE_SCALE=16<---scale\nENVTUNE_TTY_GRAPHICS=sixel<---tty-graphics\n",
          false},
         {"-q", {"-q"}, {}, "", true},
         {"--quiet among settings", {"--frontend", "tty", "--quiet"}, {}, "ENVTUNE_FRONTEND=tty<---frontend\n", true},
@@ -112,6 +112,10 @@ TEST(CommandLine, BadOptionsAndValuesEndWithStatusTwoBeforeAnythingStarts)
          "envtune: unknown machine '300lx' (100lx, 200lx, 95lx or desktop)", false},
         {"an empty machine variable", {}, {{"ENVTUNE_MACHINE", ""}},
          "envtune: unknown machine '' (100lx, 200lx, 95lx or desktop)", false},
+        {"an unknown drawing as an option", {"--tty-graphics", "ascii"}, {},
+         "envtune: --tty-graphics must be auto, sixel, kitty or braille, not \"ascii\"", false},
+        {"an unknown drawing in the variable", {}, {{"ENVTUNE_TTY_GRAPHICS", "ascii"}},
+         "envtune: ENVTUNE_TTY_GRAPHICS must be auto, sixel, kitty or braille, not \"ascii\"", false},
         {"an unknown front end", {"--frontend", "curses"}, {},
          "envtune: unknown front end 'curses' (sdl, tty or headless)", false},
     };
@@ -160,7 +164,8 @@ TEST(CommandLine, TheHelpNamesEveryOptionWithItsVariableInLinesThatFit)
     const char* wanted[] = {"-h, --help", "-V, --version", "-q, --quiet", "--drive L=FOLDER", "(ENVTUNE_DRIVES)",
                             "--machine NAME", "(ENVTUNE_MACHINE)", "--frontend NAME", "(ENVTUNE_FRONTEND)",
                             "--keys SCRIPT", "(ENVTUNE_KEYS)", "--scale N", "(ENVTUNE_SCALE)", "--pixels SHAPE",
-                            "(ENVTUNE_PIXELS)", "--palette NAME", "(ENVTUNE_PALETTE)", "envtune(1)"};
+                            "(ENVTUNE_PIXELS)", "--palette NAME", "(ENVTUNE_PALETTE)", "--tty-graphics KIND",
+                            "(ENVTUNE_TTY_GRAPHICS)", "envtune(1)"};
     for (const char* w : wanted)
         EXPECT_NE(p.out.find(w), std::string::npos) << w << " in\n" << p.out;
     std::istringstream lines(p.out);
