@@ -1,4 +1,5 @@
 // List box sub-operations: the entries, the selection and the redraw plan each change leaves.
+#include <cstdint>
 #include <cstring>
 
 #include "items/listbox_impl.h"
@@ -7,6 +8,7 @@
 namespace {
 // The pointer array grows and shrinks by this many slots.
 constexpr int16_t kListStep = 50;
+constexpr int16_t kListMost = INT16_MAX;
 
 bool Shown(const Dialog* dialog) { return dialog->window != nullptr; }
 bool InView(const ListState* st, int16_t e) { return e >= st->top && e < st->top + st->rows; }
@@ -36,24 +38,27 @@ int16_t SortedPosition(const ListState* st, const char* text)
     return static_cast<int16_t>(c >= 0 ? mid + 1 : mid);
 }
 
-// Resizes the array to a capacity; the array lives in one block of at most 64 KB, so a
-// capacity beyond that fails as an allocation does. False leaves the array as it was.
+// Resizes the array to a capacity. False leaves the array as it was.
 bool ResizeArray(ListState* st, int16_t capacity)
 {
     if (capacity == 0) {
         MemFree(st->strings);
         st->strings = nullptr;
     } else {
-        const uint32_t bytes = static_cast<uint32_t>(capacity) * sizeof(char*);
-        if (bytes > 0xFFFF)
-            return false;
-        void* block = MemRealloc(st->strings, static_cast<uint16_t>(bytes));
+        void* block = MemReallocPointers(st->strings, static_cast<uint16_t>(capacity));
         if (!block)
             return false;
         st->strings = static_cast<char**>(block);
     }
     st->capacity = capacity;
     return true;
+}
+
+// The count is 16-bit: the last step stops at its limit, the step back returns to the steps.
+int16_t GrownCapacity(int16_t capacity) { return capacity > kListMost - kListStep ? kListMost : int16_t(capacity + kListStep); }
+int16_t ShrunkCapacity(int16_t capacity)
+{
+    return static_cast<int16_t>((capacity - kListStep + kListStep - 1) / kListStep * kListStep);
 }
 
 // Makes room for an owned entry at index; the copy is made first, so a failure leaves the
@@ -63,7 +68,7 @@ bool OpenSlot(ListState* st, int16_t index, const char* text)
     char* copy = MemStrDup(text);
     if (!copy)
         return false;
-    if (st->count + 1 > st->capacity && !ResizeArray(st, static_cast<int16_t>(st->capacity + kListStep))) {
+    if (st->count + 1 > st->capacity && !ResizeArray(st, GrownCapacity(st->capacity))) {
         MemFree(copy);
         return false;
     }
@@ -108,6 +113,9 @@ int16_t Insert(Dialog* dialog, DialogItem* item, const ListRef* ref)
         index = SortedPosition(st, ref->text);
     if (index < 0 || index > st->count)
         return 1;
+    // A full list gives the insert up, as when its array cannot grow.
+    if (st->count == kListMost)
+        return 0;
     if (!st->textFn && !OpenSlot(st, index, ref->text))
         return 0;
     const bool wasEmpty = st->count == 0;
@@ -143,7 +151,7 @@ void RemoveOwned(ListState* st, int16_t index)
     std::memmove(st->strings + index, st->strings + index + 1, sizeof(char*) * (st->count - index));
     // A shrink that fails keeps the larger array, which still holds every entry.
     if (st->capacity - st->count >= kListStep)
-        ResizeArray(st, static_cast<int16_t>(st->capacity - kListStep));
+        ResizeArray(st, ShrunkCapacity(st->capacity));
 }
 
 // The deleted entry was on screen by the old top: the rows below it move up one row.

@@ -1,5 +1,6 @@
 #include "sys/mem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,12 @@ void* MemAlloc(uint16_t size)
 void* MemRealloc(void* block, uint16_t size)
 {
     return Retry(size, [&] { return std::realloc(block, size ? size : 1); });
+}
+
+void* MemReallocPointers(void* block, uint16_t count)
+{
+    const size_t bytes = count ? size_t{count} * sizeof(void*) : 1;
+    return Retry(static_cast<uint16_t>(std::min(count * 2u, 0xFFFFu)), [&] { return std::realloc(block, bytes); });
 }
 
 char* MemStrDup(const char* text)

@@ -470,20 +470,34 @@ TEST_F(ListBox, AFailedAllocationLeavesTheListAsItWas)
     }
 }
 
-// The pointer array lives in one block of at most 64 KB: an insert that would need more is
-// given up like a failed allocation, instead of resizing to a wrapped-around size.
-TEST_F(ListBox, ThePointerArrayStaysWithinOneBlock)
+// A list holds every entry its 16-bit count can number, however wide the host's pointers: the
+// last step of the array stops at the limit, an insert past it is given up like a failed
+// allocation, and a delete steps the array back down to a multiple of 50.
+TEST_F(ListBox, AListHoldsEntriesUpToItsSixteenBitCount)
 {
     Make();
-    const int16_t most = static_cast<int16_t>(0xFFFF / sizeof(char*) / 50 * 50);
+    Show();
+    constexpr int16_t most = INT16_MAX;
     ListSetRedraw(&dlg, 0, 0);
-    for (int16_t i = 0; i < most; ++i)
-        ASSERT_EQ(Insert(LB_APPEND, "e"), 1) << i;
-    EXPECT_EQ(St()->capacity, most);
-    EXPECT_EQ(Insert(LB_APPEND, "one more"), 0);
+    for (int i = 0; i < most; ++i)
+        ASSERT_EQ(Insert(LB_APPEND, i == most - 1 ? "last" : "e"), 1) << i;
+    ListSetRedraw(&dlg, 0, 1);
     EXPECT_EQ(ListGetCount(&dlg, 0), most);
     EXPECT_EQ(St()->capacity, most);
-    EXPECT_EQ(Text(static_cast<int16_t>(most - 1)), "e");
+    EXPECT_EQ(Insert(LB_APPEND, "one more"), 0);
+    EXPECT_EQ(Insert(0, "one more"), 0);
+    EXPECT_EQ(ListGetCount(&dlg, 0), most);
+    EXPECT_EQ(Text(most - 1), "last");
+    EXPECT_EQ(Key(KEY_END), KEY_USED);
+    EXPECT_EQ(ListGetSelection(&dlg, 0), most - 1);
+    EXPECT_EQ(St()->top, most - St()->rows);
+    for (int i = 0; i < 50; ++i)
+        ListDelete(&dlg, 0, 0);
+    EXPECT_EQ(St()->capacity, 32750);
+    EXPECT_EQ(Text(static_cast<int16_t>(ListGetCount(&dlg, 0) - 1)), "last");
+    ListClear(&dlg, 0);
+    EXPECT_EQ(St()->capacity, 0);
+    EXPECT_EQ(St()->strings, nullptr);
 }
 
 TEST_F(ListBox, AFailedStateAllocationFailsTheDialog)
