@@ -54,7 +54,9 @@ struct DosFindData {
     char searchDir[80];         // directory searched, "\" for a root, "\_DAT" below it
     char searchPattern[11];     // name and extension, blank-padded, "?" for any character
     uint16_t searchAttr;
-    uint16_t searchNext;        // position of the next candidate in the directory
+    // Position of the next candidate. DOS keeps a 16-bit one, enough for a FAT directory; a
+    // host folder can hold more entries, and a search walks it to its end whatever its length.
+    uint32_t searchNext;
     // The entry found.
     uint8_t attrib;
     uint16_t time;
@@ -145,6 +147,16 @@ private:
     CritErrVector critVector_ = DosDefaultCritErrHandler;
     uint8_t critAnswers_ = CRIT_DEFAULT_ANSWERS;
 };
+
+// Test seam: host folders as a user who is neither root nor their owner sees them (a folder
+// without read permission cannot be listed, one without search permission gives no entry's
+// details), and the count of whole host folders listed and of entries looked up in them.
+struct DosHostSeam {
+    bool otherUser = false;
+    long listings = 0;
+    long lookups = 0;
+};
+DosHostSeam& DosHostAccess();
 
 // Reads ENVTUNE_DRIVES into the machine's drives and checks their folders; a setting that cannot
 // be used stops the machine: "envtune: ..." on standard error, exit status 2. A drive that will

@@ -1,5 +1,6 @@
 // Attribute reading (4300h) and the directory search (find first 4Eh, find next 4Fh).
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "machine/dos_internal.h"
@@ -7,14 +8,54 @@
 namespace {
 
 // The listing a search works through. Find first takes it once, so that each find next only
-// moves on instead of listing the whole host folder again for every name.
+// moves on instead of listing the whole host folder again for every name. The search that
+// follows on the same directory (the selector looks for files, then for directories) is served
+// from it too, once, while the host folder is unchanged and the listing a moment old.
 struct Listing {
     const void* owner = nullptr;
-    const DosFindData* find = nullptr;
-    std::string dir;   // the DOS directory searched
+    std::string dir;                // the DOS directory searched
+    struct stat folder {};          // the host folder as it was listed
+    std::chrono::steady_clock::time_point taken;
+    bool shared = false;            // it has served the search that followed
     std::vector<dosfs::HostEntry> entries;
 };
 Listing listing;
+constexpr auto kListingFresh = std::chrono::seconds(1);
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A name made, removed or renamed in the folder changes its times.
+bool Unchanged(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && SameTime(a.st_mtim, b.st_mtim) &&
+           SameTime(a.st_ctim, b.st_ctim);
+}
+
+bool Serves(const void* owner, const std::string& dir, const struct stat& folder)
+{
+    return listing.owner == owner && listing.dir == dir && !listing.shared && Unchanged(listing.folder, folder) &&
+           std::chrono::steady_clock::now() - listing.taken < kListingFresh;
+}
+
+// DOS lists the directory itself and its parent first in every subdirectory, also where the
+// host refuses to list it, so that the way out is always there.
+void TakeListing(const void* owner, const std::string& dir, const Dos::Resolved& r)
+{
+    listing = Listing{owner, dir, r.st, std::chrono::steady_clock::now(), false, {}};
+    dosfs::ListHostDir(r.host, &listing.entries);
+    if (r.dos.empty())
+        return;
+    dosfs::HostEntry up{"..", "..", r.st};
+    const std::string parent = r.host.substr(0, r.host.find_last_of('/'));
+    if (stat(parent.c_str(), &up.st) != 0 || !S_ISDIR(up.st.st_mode))
+        up.st = r.st;
+    listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});
+}
+
+std::string SearchKey(const DosFindData* find)
+{
+    return std::string(1, static_cast<char>('A' + find->searchDrive)) + ":" + find->searchDir;
+}
 
 // DOS matches a mask in its file-control-block form: the name padded to 8 and the extension to
 // 3 with blanks, "*" filling the rest of its part with "?", and "?" matching any character,
@@ -118,30 +159,24 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
     std::memcpy(find->searchDir, searched.c_str(), searched.size() + 1);
     find->searchAttr = attrMask;
     find->searchNext = 0;
-    listing = Listing{};
+    if (Serves(this, SearchKey(find), r.st))
+        listing.shared = true;
+    else
+        TakeListing(this, SearchKey(find), r);
     return FindNext(find);
 }
 
 int16_t Dos::FindNext(DosFindData* find)
 {
-    std::string dir = std::string(1, static_cast<char>('A' + find->searchDrive)) + ":" + find->searchDir;
-    if (listing.owner != this || listing.find != find || listing.dir != dir) {
+    // Another search took the listing meanwhile: this one is listed again, at its position.
+    const std::string dir = SearchKey(find);
+    if (listing.owner != this || listing.dir != dir) {
         Resolved r;
         if (int16_t error = Resolve(dir.c_str(), false, &r))
             return error;
         if (r.ignored || !r.isDir)
             return Fail(DOSERR_NO_MORE_FILES);
-        listing = Listing{this, find, dir, {}};
-        if (!dosfs::ListHostDir(r.host, &listing.entries)) {
-            listing = Listing{};
-            return Fail(DOSERR_NO_MORE_FILES);
-        }
-        if (!r.dos.empty()) {
-            // Below a root DOS lists the directory itself and its parent first.
-            dosfs::HostEntry up{"..", "..", {}};
-            stat((r.host + "/..").c_str(), &up.st);
-            listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});
-        }
+        TakeListing(this, dir, r);
     }
     const std::vector<dosfs::HostEntry>& entries = listing.entries;
     for (size_t i = find->searchNext; i < entries.size(); ++i) {
@@ -149,13 +184,13 @@ int16_t Dos::FindNext(DosFindData* find)
         uint8_t attr = dosfs::AttributesOf(e.hostName, e.st);
         if (!Matches(find->searchPattern, e.dosName) || !AttributeSelected(attr, find->searchAttr))
             continue;
-        find->searchNext = static_cast<uint16_t>(std::min<size_t>(i + 1, 0xFFFF));
+        find->searchNext = static_cast<uint32_t>(i + 1);
         find->attrib = attr;
         dosfs::DosTimeDate(e.st, &find->time, &find->date);
         find->size = S_ISDIR(e.st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(e.st.st_size, 0xFFFFFFFF));
         std::memcpy(find->name, e.dosName.c_str(), e.dosName.size() + 1);
         return 0;
     }
-    find->searchNext = static_cast<uint16_t>(std::min<size_t>(entries.size(), 0xFFFF));
+    find->searchNext = static_cast<uint32_t>(entries.size());
     return Fail(DOSERR_NO_MORE_FILES);
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -26,6 +27,31 @@ bool AllNameChars(const std::string& part)
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
+
+// What the host refuses to a user who is not root and does not own the folder.
+bool Refused(const std::string& folder, mode_t permission)
+{
+    struct stat st;
+    return DosHostAccess().otherUser && stat(folder.c_str(), &st) == 0 && (st.st_mode & permission) == 0;
+}
+
+DIR* OpenHostDir(const std::string& folder)
+{
+    if (Refused(folder, S_IROTH)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return opendir(folder.c_str());
+}
+
+int StatInFolder(const std::string& folder, const std::string& name, struct stat* st)
+{
+    if (Refused(folder, S_IXOTH)) {
+        errno = EACCES;
+        return -1;
+    }
+    return stat((folder + "/" + name).c_str(), st);
+}
 }  // namespace
 
 std::string Upper(std::string text)
@@ -54,16 +80,18 @@ bool Fits83(const std::string& name, std::string* upper)
 bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
 {
     entries->clear();
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    std::unique_ptr<DIR, DirCloser> dir(OpenHostDir(folder));
     if (!dir)
         return false;
+    ++DosHostAccess().listings;
     while (dirent* d = readdir(dir.get())) {
         HostEntry e;
         e.hostName = d->d_name;
         if (!Fits83(e.hostName, &e.dosName))
             continue;
         // Symbolic links are followed; only files and directories are DOS's to see.
-        if (stat((folder + "/" + e.hostName).c_str(), &e.st) != 0)
+        ++DosHostAccess().lookups;
+        if (StatInFolder(folder, e.hostName, &e.st) != 0)
             continue;
         if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode))
             continue;
@@ -83,7 +111,7 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
 {
     // Every path component is looked up here: only the names that spell this DOS name are
     // looked at closer, the byte-wise first usable one winning as in a listing.
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    std::unique_ptr<DIR, DirCloser> dir(OpenHostDir(folder));
     if (!dir)
         return false;
     bool found = false;
@@ -93,7 +121,7 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
         if (!Fits83(hostName, &upper) || upper != dosName || (found && hostName >= entry->hostName))
             continue;
         struct stat st;
-        if (stat((folder + "/" + hostName).c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
+        if (StatInFolder(folder, hostName, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
             continue;
         *entry = HostEntry{upper, hostName, st};
         found = true;
@@ -140,3 +168,9 @@ std::string Join(const std::vector<std::string>& parts, char separator)
 }
 
 }  // namespace dosfs
+
+DosHostSeam& DosHostAccess()
+{
+    static DosHostSeam seam;
+    return seam;
+}

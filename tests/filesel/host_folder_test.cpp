@@ -1,0 +1,205 @@
+// Host folders that a palmtop's disk never held: more entries than a FAT directory, folders the
+// host will not list, a start folder that goes away, and what one filling of the lists costs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "filesel/dosdir.h"
+#include "filesel/filesel.h"
+#include "machine/dos.h"
+#include "selector_fixture.h"
+#include "sys/keys.h"
+
+namespace {
+
+const uint16_t K_ALT_D = AltKeyCode('d');
+const uint16_t K_ALT_F = AltKeyCode('f');
+constexpr uint16_t K_END = 0x4F00;
+
+// Empty files named from a printf format and a number, made quickly.
+void MakeFiles(const std::string& folder, const char* format, int first, int count)
+{
+    char name[32];
+    for (int i = first; i < first + count; ++i) {
+        std::snprintf(name, sizeof name, format, i);
+        const int fd = ::open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+}
+
+// The names a DOS search gives, at most limit of them, so that a search that never ends fails.
+std::vector<std::string> Search(const char* mask, uint16_t attr, size_t limit)
+{
+    std::vector<std::string> names;
+    DosFindData find;
+    for (int16_t e = FindFirst(mask, attr, &find); e == 0 && names.size() < limit; e = FindNext(&find))
+        names.push_back(find.name);
+    return names;
+}
+
+size_t Words(const std::string& text) { return text.empty() ? 0 : std::count(text.begin(), text.end(), ' ') + 1; }
+
+class HostFolders : public SelectorTest {
+protected:
+    void TearDown() override
+    {
+        DosHostAccess() = DosHostSeam();
+        SelectorTest::TearDown();
+    }
+    static void Remove(void* path) { std::filesystem::remove_all(*static_cast<std::string*>(path)); }
+};
+
+// A FAT directory holds at most 65,536 entries, and DOS counts a search's position in 16 bits;
+// a host folder holds more. 45,540 text files and 20,000 note files: 65,540 entries, and
+// with . and .. 65,542 for a search of all names.
+TEST_F(HostFolders, AFolderPastSixteenBitsIsListedToItsEndAndEveryNoteFileShown)
+{
+    c->MakeDir("BIG");
+    MakeFiles(c->Host("BIG"), "N%05d.NDB", 0, 20000);
+    MakeFiles(c->Host("BIG"), "T%05d.TXT", 0, 45540);
+    ASSERT_EQ(DosChangeDir("C:\\BIG"), 0);
+    const std::vector<std::string> all = Search("*.*", DOSATTR_DIRECTORY, 70000);
+    ASSERT_EQ(all.size(), 65542u) << "the search ends after the last entry";
+    EXPECT_EQ(all.back(), "T45539.TXT");
+    EXPECT_EQ(Search("T4553?.TXT", 0, 70000).size(), 10u);
+    ASSERT_EQ(DosChangeDir("C:\\"), 0);
+
+    SelectorView opened, atEnd;
+    keys = KeyFeeder();
+    keys.Look(&opened, &FileSelectDialog).Keys({K_ALT_F, K_END}).Look(&atEnd, &FileSelectDialog).Key(K_ESC);
+    EXPECT_EQ(Run("c:\\big"), -2);
+    EXPECT_EQ(Words(opened.files), 20000u);
+    EXPECT_EQ(opened.files.substr(opened.files.size() - 10), "N19999.NDB");
+    EXPECT_EQ(opened.dirs, ".. [-C-]");
+    EXPECT_EQ(atEnd.name, "N19999.NDB") << "End selects the last file";
+}
+
+// As root every folder can be listed, so the seam makes the host refuse what the permission
+// bits refuse to another user: mode 000 cannot be listed, 0444 can be read but gives no
+// entry's details. DOS lists . and .. in every subdirectory, so the way out stays.
+TEST_F(HostFolders, AFolderTheHostWillNotListStillLeadsBackUp)
+{
+    struct Case {
+        const char* text;
+        const char* folder;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"mode 000", "LOCKED", 0},
+        {"mode 0444", "NOSEARCH", 0444},
+    };
+    c->Write("_DAT/NOTES.NDB", "x");
+    for (const Case& t : cases) {
+        const std::string folder = std::string("_DAT/") + t.folder;
+        c->MakeDir(folder);
+        c->Write(folder + "/HIDDEN.NDB", "x");
+        ASSERT_EQ(::chmod(c->Host(folder).c_str(), t.mode), 0);
+        DosHostAccess().otherUser = true;
+        SelectorView inside, back;
+        keys = KeyFeeder();
+        keys.Keys({K_ALT_D, K_DOWN, K_ENTER}).Look(&inside, &FileSelectDialog);
+        keys.Keys({K_ALT_D, K_ENTER}).Look(&back, &FileSelectDialog).Key(K_ESC);
+        EXPECT_EQ(Run(), -2) << t.text;
+        DosHostAccess().otherUser = false;
+        ::chmod(c->Host(folder).c_str(), 0755);
+        std::filesystem::remove_all(c->Host(folder));
+
+        EXPECT_EQ(inside.dirLine, std::string("Directory: C:\\_DAT\\") + t.folder) << t.text;
+        EXPECT_EQ(inside.files, "") << t.text;
+        EXPECT_EQ(inside.dirs, ".. [-C-]") << t.text;
+        EXPECT_EQ(back.dirLine, "Directory: C:\\_DAT") << t.text << ": .. leads back";
+        EXPECT_EQ(back.files, "NOTES.NDB") << t.text;
+    }
+}
+
+// Browsing never changes where envtune.cfg is written: the drive always comes back, the
+// directory when it still exists.
+TEST_F(HostFolders, AStartFolderThatGoesWhileAnotherDriveIsShownStillGetsItsDriveBack)
+{
+    struct Case {
+        const char* text;
+        const char* removed;   // relative to C:, while A: is shown
+        const char* after;     // the current directory afterwards
+    };
+    const Case cases[] = {
+        {"the start folder goes", "WORK", "C:\\_DAT"},
+        {"the folder the selector opened in goes", "_DAT", "C:\\WORK"},
+        {"both go", "", "C:\\_DAT"},
+    };
+    TempDrive a('A', false);
+    for (const Case& t : cases) {
+        c->MakeDir("WORK");
+        c->MakeDir("_DAT");
+        ASSERT_EQ(DosChangeDir("C:\\WORK"), 0) << t.text;
+        DosSelectDrive(2);
+        std::string gone = *t.removed ? c->Host(t.removed) : c->Host("WORK");
+        std::string alsoGone = c->Host("_DAT");
+        keys = KeyFeeder();
+        // The Directories list of C:\_DAT is ".. [-A-] [-C-]".
+        keys.Keys({K_ALT_D, K_DOWN, K_ENTER}).Call(Remove, &gone);
+        if (!*t.removed)
+            keys.Call(Remove, &alsoGone);
+        keys.Key(K_ESC);
+        EXPECT_EQ(Run(), -2) << t.text;
+        EXPECT_EQ(DosGetCurrentDrive(), 2) << t.text << ": C: is current again";
+        EXPECT_EQ(CurrentDir(), t.after) << t.text;
+    }
+}
+
+// One filling of the lists lists the host folder once and looks each entry up once, though it
+// makes two searches; a later filling lists it again and sees what changed.
+TEST_F(HostFolders, OneFillingListsTheFolderOnce)
+{
+    MakeFiles(c->Host("_DAT"), "N%03d.NDB", 0, 300);
+    c->MakeDir("_DAT/SUB");
+    DosHostAccess() = DosHostSeam();
+    SelectorView first, second;
+    static std::string made;
+    made = c->Host("_DAT/NEW.NDB");
+    keys = KeyFeeder();
+    keys.Call([](void*) { WriteHostFile(made, "x"); }, nullptr);
+    keys.Look(&first, &FileSelectDialog).Type("*.ndb").Key(K_ENTER).Look(&second, &FileSelectDialog).Key(K_ESC);
+    EXPECT_EQ(Run(), -2);
+    EXPECT_EQ(Words(first.files), 300u);
+    EXPECT_EQ(first.dirs, ".. SUB [-C-]");
+    EXPECT_EQ(Words(second.files), 301u) << "the new file is seen";
+    EXPECT_EQ(DosHostAccess().listings, 2);
+    EXPECT_EQ(DosHostAccess().lookups, 2 * 301 + 1);
+}
+
+// A search right after another of the same directory is served from its listing only while the
+// folder is unchanged.
+TEST_F(HostFolders, ASearchAfterAChangeSeesTheChange)
+{
+    c->Write("_DAT/A.NDB", "x");
+    ASSERT_EQ(DosChangeDir("C:\\_DAT"), 0);
+    struct Case {
+        const char* text;
+        void (*change)(TempDrive& c);
+        const char* want;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TempDrive&) {}, ". .. A.NDB"},
+        {"a file made", [](TempDrive& c) { c.Write("_DAT/B.NDB", "x"); }, ". .. A.NDB B.NDB"},
+        {"a file removed", [](TempDrive& c) { std::filesystem::remove(c.Host("_DAT/B.NDB")); }, ". .. A.NDB"},
+        {"a folder made", [](TempDrive& c) { c.MakeDir("_DAT/SUB"); }, ". .. A.NDB SUB"},
+    };
+    for (const Case& t : cases) {
+        Search("*.*", DOSATTR_DIRECTORY, 100);
+        t.change(*c);
+        std::string got;
+        for (const std::string& n : Search("*.*", DOSATTR_DIRECTORY, 100))
+            got += (got.empty() ? "" : " ") + n;
+        EXPECT_EQ(got, t.want) << t.text;
+    }
+}
+
+}  // namespace
