@@ -38,6 +38,9 @@ bool SelectedDirEntry(FileSelectState* state, char* entry)
     return true;
 }
 
+// The drive a path with a drive letter names, 0 = A.
+int16_t DriveOf(const char* path) { return static_cast<int16_t>(std::toupper(static_cast<unsigned char>(path[0])) - 'A'); }
+
 // An entry that begins with "[" is a drive; its letter is its third character.
 bool IsDriveEntry(const char* entry) { return entry[0] == '['; }
 
@@ -50,10 +53,14 @@ void ChangeSelectorDir(FileSelectState* state, const char* path, int16_t save)
         path = state->savedDir;
     if (save)
         GetCurrentDir(-1, state->savedDir);
+    // Browsing never moves where the program writes its files: the saved drive comes back
+    // even when its directory has gone meanwhile.
+    if (restoring)
+        SetCurrentDrive(DriveOf(path));
     if (!GuardedExists(path))
         return;
     if (path[0] != '\0' && path[1] == ':') {
-        SetCurrentDrive(static_cast<int16_t>(std::toupper(static_cast<unsigned char>(path[0])) - 'A'));
+        SetCurrentDrive(DriveOf(path));
         path += 2;
     }
     // A path that names a file fails here and leaves the directory as it was.
