@@ -25,6 +25,10 @@ void PlanScroll(ListState* st, int16_t first, int16_t last, int16_t dir)
 // text goes after the entries it equals.
 int16_t SortedPosition(const ListState* st, const char* text)
 {
+    // A directory search gives names in order: each one then goes after the last, where the
+    // search would end too.
+    if (st->count > 0 && std::strcmp(text, st->strings[st->count - 1]) >= 0)
+        return st->count;
     int16_t lo = 0, hi = static_cast<int16_t>(st->count - 1), mid = 0;
     int c = -1;
     while (lo <= hi) {

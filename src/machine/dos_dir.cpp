@@ -11,52 +11,6 @@ namespace {
 // moves on instead of listing the whole host folder again for every name. The search that
 // follows on the same directory (the selector looks for files, then for directories) is served
 // from it too, once, while the host folder is unchanged and the listing a moment old.
-struct Listing {
-    const void* owner = nullptr;
-    std::string dir;                // the DOS directory searched
-    struct stat folder {};          // the host folder as it was listed
-    std::chrono::steady_clock::time_point taken;
-    bool shared = false;            // it has served the search that followed
-    std::vector<dosfs::HostEntry> entries;
-};
-Listing listing;
-constexpr auto kListingFresh = std::chrono::seconds(1);
-
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-// A name made, removed or renamed in the folder changes its times.
-bool Unchanged(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && SameTime(a.st_mtim, b.st_mtim) &&
-           SameTime(a.st_ctim, b.st_ctim);
-}
-
-bool Serves(const void* owner, const std::string& dir, const struct stat& folder)
-{
-    return listing.owner == owner && listing.dir == dir && !listing.shared && Unchanged(listing.folder, folder) &&
-           std::chrono::steady_clock::now() - listing.taken < kListingFresh;
-}
-
-// DOS lists the directory itself and its parent first in every subdirectory, also where the
-// host refuses to list it, so that the way out is always there.
-void TakeListing(const void* owner, const std::string& dir, const Dos::Resolved& r)
-{
-    listing = Listing{owner, dir, r.st, std::chrono::steady_clock::now(), false, {}};
-    dosfs::ListHostDir(r.host, &listing.entries);
-    if (r.dos.empty())
-        return;
-    dosfs::HostEntry up{"..", "..", r.st};
-    const std::string parent = r.host.substr(0, r.host.find_last_of('/'));
-    if (stat(parent.c_str(), &up.st) != 0 || !S_ISDIR(up.st.st_mode))
-        up.st = r.st;
-    listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});
-}
-
-std::string SearchKey(const DosFindData* find)
-{
-    return std::string(1, static_cast<char>('A' + find->searchDrive)) + ":" + find->searchDir;
-}
-
 // DOS matches a mask in its file-control-block form: the name padded to 8 and the extension to
 // 3 with blanks, "*" filling the rest of its part with "?", and "?" matching any character,
 // a blank included.
@@ -94,10 +48,8 @@ void FcbName(const std::string& dosName, char* out)
         std::memcpy(out + 8, dosName.data() + dot + 1, dosName.size() - dot - 1);
 }
 
-bool Matches(const char* pattern, const std::string& dosName)
+bool Matches(const char* pattern, const char* fcb)
 {
-    char fcb[11];
-    FcbName(dosName, fcb);
     for (int i = 0; i < 11; ++i) {
         if (pattern[i] != '?' && pattern[i] != fcb[i])
             return false;
@@ -111,6 +63,75 @@ bool AttributeSelected(uint8_t attr, uint16_t mask)
     if (mask == DOSATTR_VOLUME)
         return false;   // no drive has a volume label
     return (attr & (DOSATTR_HIDDEN | DOSATTR_SYSTEM | DOSATTR_DIRECTORY) & ~mask) == 0;
+}
+
+// An entry as a search compares and reports it, made once for the listing.
+struct Found {
+    char fcb[11];
+    uint8_t attrib;
+    uint16_t time, date;
+    uint32_t size;
+};
+
+struct Listing {
+    const void* owner = nullptr;
+    uint8_t drive = 0;
+    std::string dir;                // the DOS directory searched, as in the search record
+    struct stat folder {};          // the host folder as it was listed
+    std::chrono::steady_clock::time_point taken;
+    bool shared = false;            // it has served the search that followed
+    std::vector<dosfs::HostEntry> entries;
+    std::vector<Found> found;   // each entry as a search compares and reports it
+};
+Listing listing;
+constexpr auto kListingFresh = std::chrono::seconds(1);
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A name made, removed or renamed in the folder changes its times.
+bool Unchanged(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && SameTime(a.st_mtim, b.st_mtim) &&
+           SameTime(a.st_ctim, b.st_ctim);
+}
+
+bool Holds(const void* owner, const DosFindData* find)
+{
+    return listing.owner == owner && listing.drive == find->searchDrive && listing.dir == find->searchDir;
+}
+
+bool Serves(const void* owner, const DosFindData* find, const struct stat& folder)
+{
+    return Holds(owner, find) && !listing.shared && Unchanged(listing.folder, folder) &&
+           std::chrono::steady_clock::now() - listing.taken < kListingFresh;
+}
+
+Found Reported(const dosfs::HostEntry& e)
+{
+    Found f {};
+    FcbName(e.dosName, f.fcb);
+    f.attrib = dosfs::AttributesOf(e.hostName, e.st);
+    dosfs::DosTimeDate(e.st, &f.time, &f.date);
+    f.size = S_ISDIR(e.st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(e.st.st_size, 0xFFFFFFFF));
+    return f;
+}
+
+// DOS lists the directory itself and its parent first in every subdirectory, also where the
+// host refuses to list it, so that the way out is always there.
+void TakeListing(const void* owner, const DosFindData* find, const Dos::Resolved& r)
+{
+    listing = Listing{owner, find->searchDrive, find->searchDir, r.st, std::chrono::steady_clock::now(), false, {}, {}};
+    dosfs::ListHostDir(r.host, &listing.entries);
+    if (!r.dos.empty()) {
+        dosfs::HostEntry up{"..", "..", r.st};
+        const std::string parent = r.host.substr(0, r.host.find_last_of('/'));
+        if (stat(parent.c_str(), &up.st) != 0 || !S_ISDIR(up.st.st_mode))
+            up.st = r.st;
+        listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});
+    }
+    listing.found.reserve(listing.entries.size());
+    for (const dosfs::HostEntry& e : listing.entries)
+        listing.found.push_back(Reported(e));
 }
 
 }  // namespace
@@ -159,38 +180,39 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
     std::memcpy(find->searchDir, searched.c_str(), searched.size() + 1);
     find->searchAttr = attrMask;
     find->searchNext = 0;
-    if (Serves(this, SearchKey(find), r.st))
+    if (Serves(this, find, r.st))
         listing.shared = true;
     else
-        TakeListing(this, SearchKey(find), r);
+        TakeListing(this, find, r);
     return FindNext(find);
 }
 
 int16_t Dos::FindNext(DosFindData* find)
 {
     // Another search took the listing meanwhile: this one is listed again, at its position.
-    const std::string dir = SearchKey(find);
-    if (listing.owner != this || listing.dir != dir) {
+    if (!Holds(this, find)) {
+        const std::string dir = std::string(1, static_cast<char>('A' + find->searchDrive)) + ":" + find->searchDir;
         Resolved r;
         if (int16_t error = Resolve(dir.c_str(), false, &r))
             return error;
         if (r.ignored || !r.isDir)
             return Fail(DOSERR_NO_MORE_FILES);
-        TakeListing(this, dir, r);
+        TakeListing(this, find, r);
     }
-    const std::vector<dosfs::HostEntry>& entries = listing.entries;
-    for (size_t i = find->searchNext; i < entries.size(); ++i) {
-        const dosfs::HostEntry& e = entries[i];
-        uint8_t attr = dosfs::AttributesOf(e.hostName, e.st);
-        if (!Matches(find->searchPattern, e.dosName) || !AttributeSelected(attr, find->searchAttr))
+    const std::vector<Found>& found = listing.found;
+    for (size_t i = find->searchNext; i < found.size(); ++i) {
+        const Found& f = found[i];
+        if (!Matches(find->searchPattern, f.fcb) || !AttributeSelected(f.attrib, find->searchAttr))
             continue;
         find->searchNext = static_cast<uint32_t>(i + 1);
-        find->attrib = attr;
-        dosfs::DosTimeDate(e.st, &find->time, &find->date);
-        find->size = S_ISDIR(e.st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(e.st.st_size, 0xFFFFFFFF));
-        std::memcpy(find->name, e.dosName.c_str(), e.dosName.size() + 1);
+        find->attrib = f.attrib;
+        find->time = f.time;
+        find->date = f.date;
+        find->size = f.size;
+        const std::string& name = listing.entries[i].dosName;
+        std::memcpy(find->name, name.c_str(), name.size() + 1);
         return 0;
     }
-    find->searchNext = static_cast<uint32_t>(entries.size());
+    find->searchNext = static_cast<uint32_t>(found.size());
     return Fail(DOSERR_NO_MORE_FILES);
 }

@@ -1,5 +1,6 @@
 // Host folders as DOS sees them: 8.3 names in capitals, attributes, dates.
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,13 +45,14 @@ DIR* OpenHostDir(const std::string& folder)
     return opendir(folder.c_str());
 }
 
-int StatInFolder(const std::string& folder, const std::string& name, struct stat* st)
+// Looked up beside the open listing, so that the host need not walk the folder's path again.
+int StatInFolder(const std::string& folder, DIR* dir, const std::string& name, struct stat* st)
 {
     if (Refused(folder, S_IXOTH)) {
         errno = EACCES;
         return -1;
     }
-    return stat((folder + "/" + name).c_str(), st);
+    return fstatat(dirfd(dir), name.c_str(), st, 0);
 }
 }  // namespace
 
@@ -91,19 +93,30 @@ bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
             continue;
         // Symbolic links are followed; only files and directories are DOS's to see.
         ++DosHostAccess().lookups;
-        if (StatInFolder(folder, e.hostName, &e.st) != 0)
+        if (StatInFolder(folder, dir.get(), e.hostName, &e.st) != 0)
             continue;
         if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode))
             continue;
         entries->push_back(std::move(e));
     }
-    std::sort(entries->begin(), entries->end(), [](const HostEntry& a, const HostEntry& b) {
-        return a.dosName != b.dosName ? a.dosName < b.dosName : a.hostName < b.hostName;
+    // Sorted by their places, so that the sort moves no entries about.
+    std::vector<uint32_t> order(entries->size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [entries](uint32_t a, uint32_t b) {
+        const HostEntry& x = (*entries)[a];
+        const HostEntry& y = (*entries)[b];
+        const int c = std::strcmp(x.dosName.c_str(), y.dosName.c_str());
+        return c != 0 ? c < 0 : x.hostName < y.hostName;
     });
     // Host names differing only in case are one DOS name: the byte-wise first spelling wins.
-    auto last = std::unique(entries->begin(), entries->end(),
-                            [](const HostEntry& a, const HostEntry& b) { return a.dosName == b.dosName; });
-    entries->erase(last, entries->end());
+    std::vector<HostEntry> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t i : order) {
+        if (sorted.empty() || sorted.back().dosName != (*entries)[i].dosName)
+            sorted.push_back(std::move((*entries)[i]));
+    }
+    *entries = std::move(sorted);
     return true;
 }
 
@@ -121,7 +134,7 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
         if (!Fits83(hostName, &upper) || upper != dosName || (found && hostName >= entry->hostName))
             continue;
         struct stat st;
-        if (StatInFolder(folder, hostName, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
+        if (StatInFolder(folder, dir.get(), hostName, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
             continue;
         *entry = HostEntry{upper, hostName, st};
         found = true;
