@@ -78,19 +78,39 @@ void Framebuffer::Box(uint8_t fill, int16_t x, int16_t y)
 // Each pixel once, so that an outline drawn with rule 3 inverts its corners only once.
 void Framebuffer::Outline(int x1, int y1, int x2, int y2)
 {
+    // The clip holds for the whole outline, so it is looked up once, and a side along a row is
+    // set a byte at a time. Each pixel is set once, so inverting leaves a frame.
+    int cx1, cy1, cx2, cy2;
+    if (!ClipLimits(&cx1, &cy1, &cx2, &cy2))
+        return;
+    const Ink ink = ShapeInk();
     auto on = [this](int step) { return (lineStyle_ >> (15 - step % 16)) & 1; };
-    for (int x = x1; x <= x2; ++x) {
-        if (on(x - x1))
-            Plot(x, y1);
-        if (y2 != y1 && on(x - x1))
-            Plot(x, y2);
-    }
-    for (int y = y1 + 1; y < y2; ++y) {
-        if (on(y - y1))
-            Plot(x1, y);
-        if (x2 != x1 && on(y - y1))
-            Plot(x2, y);
-    }
+    // The style repeats every 16 pixels from x1: a byte's eight pixels are eight bits of it.
+    const uint32_t twice = static_cast<uint32_t>(lineStyle_) << 16 | lineStyle_;
+    auto row = [&](int y) {
+        const int xa = std::max(x1, cx1), xb = std::min(x2, cx2);
+        if (y < cy1 || y > cy2 || xa > xb)
+            return;
+        for (int byte = xa >> 3; byte <= xb >> 3; ++byte) {
+            const int phase = ((byte * 8 - x1) % 16 + 16) % 16;
+            const int from = std::max(xa, byte * 8) & 7, to = std::min(xb, byte * 8 + 7) & 7;
+            const uint8_t span = static_cast<uint8_t>((0xFF >> from) & (0xFF << (7 - to)));
+            ApplyByte(&bits_[y * kStride + byte], static_cast<uint8_t>(twice >> (24 - phase)) & span, 0xFF, colour_, ink);
+        }
+    };
+    auto column = [&](int x) {
+        if (x < cx1 || x > cx2)
+            return;
+        for (int y = std::max(y1 + 1, cy1), yb = std::min(y2 - 1, cy2); y <= yb; ++y)
+            if (on(y - y1))
+                ApplyByte(&bits_[y * kStride + (x >> 3)], static_cast<uint8_t>(0x80 >> (x & 7)), 0xFF, colour_, ink);
+    };
+    row(y1);
+    if (y2 != y1)
+        row(y2);
+    column(x1);
+    if (x2 != x1)
+        column(x2);
 }
 
 void Framebuffer::Line(int16_t x, int16_t y)
