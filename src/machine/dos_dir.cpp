@@ -214,5 +214,8 @@ int16_t Dos::FindNext(DosFindData* find)
         return 0;
     }
     find->searchNext = static_cast<uint32_t>(found.size());
+    // A listing that has served its second search serves no more: its memory goes back.
+    if (listing.shared)
+        listing = Listing{};
     return Fail(DOSERR_NO_MORE_FILES);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,13 @@ void ResetWorld()
 {
     const std::string& c = World().driveC;
     std::error_code ignored;
-    for (const char* name : {"/envtune.cfg", "/ENVTUNE.CFG", "/_DAT/note.env", "/_DAT/NOTE.ENV"})
+    for (const char* name : {"/envtune.cfg", "/_DAT/note.env", "/_DAT/NOTE.ENV"})
         fs::remove(c + name, ignored);
-    Put(c + "/ENVTUNE.CFG", kConfig);
+    // Most inputs save nothing: the configuration is made again only when a save changed it.
+    std::ifstream in(c + "/ENVTUNE.CFG", std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kept != std::string(kConfig))
+        Put(c + "/ENVTUNE.CFG", kConfig);
     FreeConfig();
     ReadConfig("C:\\ENVTUNE.EXE");
     DosSelectDrive(2);
@@ -298,13 +303,16 @@ void RunSelector(uint8_t shape)
     }
 }
 
-// ---- Once a process: the tree, the display, the dialogs the checks walk.
+// ---- Once a process: the tree, the display, the pictures, the dialogs the checks walk.
+
+const std::vector<uint8_t>& Picture(uint8_t seed);
 
 Checker& TheChecker()
 {
     static Checker* checker = [] {
         BuildTree(World().driveC);
         GraphicsInit(1);
+        Picture(0);
         auto* c = new Checker;
         c->Watch(&settingsDialog, "settings");
         c->Watch(&FileSelectDialog, "selector");
@@ -317,18 +325,31 @@ Checker& TheChecker()
     return *checker;
 }
 
-// A known picture under every dialog, so that a window that does not put it back shows.
+// A known picture under every dialog, so that a window that does not put it back shows. The
+// pictures are made with the world, so that no input allocates what it does not give back.
+const std::vector<uint8_t>& Picture(uint8_t seed)
+{
+    static const std::vector<std::vector<uint8_t>> pictures = [] {
+        std::vector<std::vector<uint8_t>> all(256, std::vector<uint8_t>(kScreenBytes));
+        for (size_t s = 0; s < all.size(); ++s)
+            for (size_t i = 0; i < kScreenBytes; ++i)
+                all[s][i] = static_cast<uint8_t>((i * 37 + s) ^ (i >> 7));
+        return all;
+    }();
+    return pictures[seed];
+}
+
 void PaintBackground(uint8_t seed)
 {
-    uint8_t* bits = TheMachine().Screen().MutableBits();
-    for (size_t i = 0; i < kScreenBytes; ++i)
-        bits[i] = static_cast<uint8_t>((i * 37 + seed) ^ (i >> 7));
+    std::memcpy(TheMachine().Screen().MutableBits(), Picture(seed).data(), kScreenBytes);
 }
 
 // Names the rows and byte columns that differ, to tell which window left its mark.
 void RequireScreen(const uint8_t* before, long key)
 {
     const uint8_t* now = TheMachine().Screen().Bits();
+    if (std::memcmp(before, now, kScreenBytes) == 0)
+        return;
     int x1 = 80, y1 = 200, x2 = -1, y2 = -1;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 80; ++x)
@@ -336,10 +357,8 @@ void RequireScreen(const uint8_t* before, long key)
                 x1 = std::min(x1, x * 8), x2 = std::max(x2, x * 8 + 7);
                 y1 = std::min(y1, y), y2 = std::max(y2, y);
             }
-    if (x2 >= 0) {
-        std::fprintf(stderr, "key stream: changed pixels in (%d, %d)-(%d, %d)\n", x1, y1, x2, y2);
-        Fail("the screen under a closed dialog did not come back", "-", -1, key);
-    }
+    std::fprintf(stderr, "key stream: changed pixels in (%d, %d)-(%d, %d)\n", x1, y1, x2, y2);
+    Fail("the screen under a closed dialog did not come back", "-", -1, key);
 }
 
 void RunOne(Stream& stream, KeyFeed& feed)
