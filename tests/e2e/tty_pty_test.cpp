@@ -97,6 +97,21 @@ public:
         return true;
     }
 
+    // Reads until something came and then nothing for quietMs, at most 15 s.
+    void PumpUntilQuiet(int quietMs)
+    {
+        const size_t before = out_.size();
+        auto end = Clock::now() + std::chrono::seconds(15);
+        size_t seen = out_.size();
+        while (Clock::now() < end) {
+            if (!Pump(quietMs))
+                return;
+            if (out_.size() == seen && seen > before)
+                return;
+            seen = out_.size();
+        }
+    }
+
     bool WaitReady(int seconds)
     {
         auto end = Clock::now() + std::chrono::seconds(seconds);
@@ -395,7 +410,7 @@ TEST_F(TtyPty, TheAnswersChooseTheWayOfDrawing)
         EXPECT_EQ(run.Output().find("\x1b[c") != std::string::npos, std::string(c.graphics) != "braille")
             << c.text << ": the attributes are asked unless braille is named";
         run.Write("7");
-        run.Pump(300);
+        run.PumpUntilQuiet(300);
         const size_t key = run.Output().size() - frame;
         std::printf("%s: %zu bytes for the first frame, %zu for a key\n", c.text, frame, key);
         EXPECT_GT(key, 0u) << c.text;
