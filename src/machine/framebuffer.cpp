@@ -62,12 +62,10 @@ void Framebuffer::Box(uint8_t fill, int16_t x, int16_t y)
         Outline(x1, y1, x2, y2);
         break;
     case 1:
-        for (int row = std::max(y1, 0); row <= std::min(y2, kHeight - 1); ++row)
-            FillRow(row, x1, x2, 0xFF, ShapeInk());
+        FillRect(x1, y1, x2, y2, nullptr);
         break;
     case 2:
-        for (int row = std::max(y1, 0); row <= std::min(y2, kHeight - 1); ++row)
-            FillRow(row, x1, x2, pattern_[row & 7], ShapeInk());
+        FillRect(x1, y1, x2, y2, pattern_);
         break;
     default:
         return;
@@ -159,7 +157,11 @@ void Framebuffer::Scroll(uint8_t dir, uint16_t distance, uint16_t /*si*/, int16_
     int d = distance;
     if (xa > xb || yb - ya + 1 <= d)
         return;
-    if (dir == 2) {
+    if (xa == 0 && xb == kWidth - 1) {
+        // Whole rows lie end to end: one move.
+        int from = dir == 2 ? ya + d : ya, to = dir == 2 ? ya : ya + d;
+        std::memmove(&bits_[to * kStride], &bits_[from * kStride], (yb - ya + 1 - d) * kStride);
+    } else if (dir == 2) {
         for (int y = ya; y + d <= yb; ++y)
             CopyRow(y, y + d, xa, xb);
     } else {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "machine/framebuffer_span.h"
 #include "machine/graphics.h"
 
 class Framebuffer final : public GraphicsService {
@@ -45,14 +46,17 @@ private:
     enum class Ink : uint8_t { Paint, Invert, Opaque };
 
     static void ApplyByte(uint8_t* b, uint8_t mask, uint8_t bits, uint8_t colour, Ink ink);
+    static fbspan::Op SpanOp(Ink ink, uint8_t colour);
     void Touch() { ++generation_; }
     Ink ShapeInk() const { return rule_ == 3 ? Ink::Invert : Ink::Paint; }
     // The clip rectangle within the screen, as [x1, x2] x [y1, y2]; false when it is empty.
     bool ClipLimits(int* x1, int* y1, int* x2, int* y2) const;
-    bool ClipRow(int y, int* xa, int* xb) const;
+    // Narrows the rectangle to the clip rectangle; false when nothing of it is left.
+    bool ClipRect(int* x1, int* y1, int* x2, int* y2) const;
     void Plot(int x, int y);
-    void FillRow(int y, int xa, int xb, uint8_t bits, Ink ink);
-    void BitsRow(int y, int x, const uint8_t* src, int width, Ink ink, uint8_t colour);
+    void FillRect(int x1, int y1, int x2, int y2, const uint8_t* pattern);
+    void FillWholeRows(int y1, int y2, const uint8_t* pattern, fbspan::Op op);
+    void BitsRow(int y, int xa, int xb, int x, const uint8_t* src, int size, Ink ink, uint8_t colour);
     void Outline(int x1, int y1, int x2, int y2);
     void CopyRow(int dst, int src, int xa, int xb);
 

@@ -26,28 +26,42 @@ int GetWord(const uint8_t* p) { return p[0] | (p[1] << 8); }
 void Framebuffer::SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer)
 {
     int width = x2 - x1 + 1, height = y2 - y1 + 1;
-    if (width <= 0 || height <= 0)
-        width = height = 0;
+    if (width <= 0 || height <= 0) {
+        // An empty image is its header of zeros, cut to the stated size, which a bottom two or
+        // more rows above the top makes smaller than the header or negative.
+        int room = kHeader + ((x2 - x1 + 8) / 8) * (y2 - y1 + 1);
+        std::memset(buffer, 0, std::clamp(room, 0, kHeader));
+        return;
+    }
     std::memset(buffer, 0, kHeader);
     PutWord(buffer, width);
     PutWord(buffer + 2, height);
     int rowBytes = (width + 7) / 8;
+    uint8_t* rows = buffer + kHeader;
+    // Rows off the screen are 0; those on it lie end to end in both places when the image
+    // is as wide as the screen.
+    int top = std::clamp<int>(-y1, 0, height), bottom = std::clamp<int>(kHeight - y1, top, height);
+    std::memset(rows, 0, top * rowBytes);
+    std::memset(rows + bottom * rowBytes, 0, (height - bottom) * rowBytes);
+    if (x1 == 0 && width == kWidth) {
+        std::memcpy(rows + top * rowBytes, &bits_[(y1 + top) * kStride], (bottom - top) * kStride);
+        return;
+    }
     uint8_t tailMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
-    for (int r = 0; r < height; ++r) {
-        uint8_t* out = buffer + kHeader + r * rowBytes;
-        int y = y1 + r;
-        if (y < 0 || y >= kHeight) {
-            std::memset(out, 0, rowBytes);
-            continue;
-        }
-        const uint8_t* row = &bits_[y * kStride];
-        if ((x1 & 7) == 0 && x1 >= 0 && x2 < kWidth) {
-            std::memcpy(out, row + x1 / 8, rowBytes);
+    bool onScreen = x1 >= 0 && x2 < kWidth;
+    for (int r = top; r < bottom; ++r) {
+        uint8_t* out = rows + r * rowBytes;
+        const uint8_t* row = &bits_[(y1 + r) * kStride];
+        int last = rowBytes - 1;
+        if (onScreen) {
+            // The last byte may want bits past the row's end, which read as 0.
+            fbspan::Copy(out, row + (x1 >> 3), last, x1 & 7, fbspan::Op::Copy);
+            out[last] = Fetch8(row, kStride, x1 + 8 * last);
         } else {
-            for (int i = 0; i < rowBytes; ++i)
+            for (int i = 0; i <= last; ++i)
                 out[i] = Fetch8(row, kStride, x1 + 8 * i);
         }
-        out[rowBytes - 1] &= tailMask;
+        out[last] &= tailMask;
     }
 }
 
@@ -56,8 +70,16 @@ void Framebuffer::PutImage(uint8_t rule, int16_t x, int16_t y, const uint8_t* bu
     // Rule 3 inverts under the image's 1-bits; any other rule copies the image as it is.
     int width = GetWord(buffer), height = GetWord(buffer + 2);
     int rowBytes = (width + 7) / 8;
+    const uint8_t* rows = buffer + kHeader;
     Ink ink = rule == 3 ? Ink::Invert : Ink::Opaque;
-    for (int r = 0; r < height; ++r)
-        BitsRow(y + r, x, buffer + kHeader + r * rowBytes, width, ink, 1);
+    int xa = x, ya = y, xb = x + width - 1, yb = y + height - 1;
+    if (ClipRect(&xa, &ya, &xb, &yb)) {
+        if (ink == Ink::Opaque && x == 0 && width == kWidth && xb - xa + 1 == kWidth) {
+            std::memcpy(&bits_[ya * kStride], rows + (ya - y) * rowBytes, (yb - ya + 1) * kStride);
+        } else {
+            for (int r = ya; r <= yb; ++r)
+                BitsRow(r, xa, xb, x, rows + (r - y) * rowBytes, rowBytes, ink, 1);
+        }
+    }
     Touch();
 }

@@ -1,5 +1,5 @@
-// Row operations of the framebuffer: whole bytes where the operation allows, masked bytes at the
-// ends of a span.
+// Row operations of the framebuffer: whole bytes through the span loops, masked bytes at the
+// ends of a span. The clip rectangle is applied once per shape, not per row.
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +8,7 @@
 
 using fbbits::Fetch8;
 using fbbits::SpanMask;
+using fbspan::Op;
 
 void Framebuffer::ApplyByte(uint8_t* b, uint8_t mask, uint8_t bits, uint8_t colour, Ink ink)
 {
@@ -28,6 +29,17 @@ void Framebuffer::ApplyByte(uint8_t* b, uint8_t mask, uint8_t bits, uint8_t colo
     }
 }
 
+// The same as ApplyByte on whole bytes.
+Op Framebuffer::SpanOp(Ink ink, uint8_t colour)
+{
+    switch (ink) {
+    case Ink::Paint: return colour ? Op::Or : Op::AndNot;
+    case Ink::Invert: return Op::Xor;
+    case Ink::Opaque: return colour ? Op::Copy : Op::CopyNot;
+    }
+    return Op::Or;
+}
+
 bool Framebuffer::ClipLimits(int* x1, int* y1, int* x2, int* y2) const
 {
     *x1 = std::max<int>(clipX1_, 0);
@@ -37,67 +49,84 @@ bool Framebuffer::ClipLimits(int* x1, int* y1, int* x2, int* y2) const
     return *x1 <= *x2 && *y1 <= *y2;
 }
 
-bool Framebuffer::ClipRow(int y, int* xa, int* xb) const
+bool Framebuffer::ClipRect(int* x1, int* y1, int* x2, int* y2) const
 {
     int cx1, cy1, cx2, cy2;
-    if (!ClipLimits(&cx1, &cy1, &cx2, &cy2) || y < cy1 || y > cy2)
+    if (!ClipLimits(&cx1, &cy1, &cx2, &cy2))
         return false;
-    *xa = std::max(*xa, cx1);
-    *xb = std::min(*xb, cx2);
-    return *xa <= *xb;
+    *x1 = std::max(*x1, cx1);
+    *y1 = std::max(*y1, cy1);
+    *x2 = std::min(*x2, cx2);
+    *y2 = std::min(*y2, cy2);
+    return *x1 <= *x2 && *y1 <= *y2;
 }
 
 void Framebuffer::Plot(int x, int y)
 {
-    int xa = x, xb = x;
-    if (!ClipRow(y, &xa, &xb))
+    int x1 = x, y1 = y, x2 = x, y2 = y;
+    if (!ClipRect(&x1, &y1, &x2, &y2))
         return;
     uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
     ApplyByte(&bits_[y * kStride + (x >> 3)], bit, 0xFF, colour_, ShapeInk());
 }
 
-// `bits` is the byte pattern that every byte of the row gets (a fill pattern row, or FFh).
-void Framebuffer::FillRow(int y, int xa, int xb, uint8_t bits, Ink ink)
+// A solid box (no pattern), or one whose row y gets the pattern byte y mod 8 in every byte.
+void Framebuffer::FillRect(int x1, int y1, int x2, int y2, const uint8_t* pattern)
 {
-    if (!ClipRow(y, &xa, &xb))
+    if (!ClipRect(&x1, &y1, &x2, &y2))
         return;
-    uint8_t* row = &bits_[y * kStride];
-    int first = xa >> 3, last = xb >> 3;
-    if (first == last) {
-        ApplyByte(&row[first], SpanMask(xa & 7, xb & 7), bits, colour_, ink);
-        return;
-    }
-    ApplyByte(&row[first], SpanMask(xa & 7, 7), bits, colour_, ink);
-    ApplyByte(&row[last], SpanMask(0, xb & 7), bits, colour_, ink);
-    if (bits == 0xFF && ink == Ink::Paint) {
-        std::memset(&row[first + 1], colour_ ? 0xFF : 0x00, last - first - 1);
+    Ink ink = ShapeInk();
+    if (x1 == 0 && x2 == kWidth - 1) {
+        FillWholeRows(y1, y2, pattern, SpanOp(ink, colour_));
         return;
     }
-    for (int i = first + 1; i < last; ++i)
-        ApplyByte(&row[i], 0xFF, bits, colour_, ink);
+    int first = x1 >> 3, last = x2 >> 3;
+    uint8_t leftMask = first == last ? SpanMask(x1 & 7, x2 & 7) : SpanMask(x1 & 7, 7);
+    uint8_t rightMask = SpanMask(0, x2 & 7);
+    for (int y = y1; y <= y2; ++y) {
+        uint8_t bits = pattern ? pattern[y & 7] : 0xFF;
+        uint8_t* row = &bits_[y * kStride];
+        ApplyByte(&row[first], leftMask, bits, colour_, ink);
+        if (first == last)
+            continue;
+        fbspan::Fill(&row[first + 1], last - first - 1, bits, SpanOp(ink, colour_));
+        ApplyByte(&row[last], rightMask, bits, colour_, ink);
+    }
 }
 
-// `src` is a packed row of `width` pixels whose first pixel lands on screen x.
-void Framebuffer::BitsRow(int y, int x, const uint8_t* src, int width, Ink ink, uint8_t colour)
+// Whole rows lie end to end, so they are one span; a pattern repeats every eight rows, so eight
+// rows of it go over as one block.
+void Framebuffer::FillWholeRows(int y1, int y2, const uint8_t* pattern, Op op)
 {
-    int xa = x, xb = x + width - 1;
-    if (width <= 0 || !ClipRow(y, &xa, &xb))
+    uint8_t* start = &bits_[y1 * kStride];
+    int bytes = (y2 - y1 + 1) * kStride;
+    if (!pattern) {
+        fbspan::Fill(start, bytes, 0xFF, op);
         return;
+    }
+    uint8_t block[8 * kStride];
+    int blockBytes = std::min<int>(bytes, sizeof block);
+    for (int r = 0; r * kStride < blockBytes; ++r)
+        std::memset(block + r * kStride, pattern[(y1 + r) & 7], kStride);
+    for (int done = 0; done < bytes; done += blockBytes)
+        fbspan::Copy(start + done, block, std::min(blockBytes, bytes - done), 0, op);
+}
+
+// The pixels xa..xb (already clipped) of row y from a packed row of `size` bytes whose first
+// pixel lands on screen x.
+void Framebuffer::BitsRow(int y, int xa, int xb, int x, const uint8_t* src, int size, Ink ink, uint8_t colour)
+{
     uint8_t* row = &bits_[y * kStride];
-    int size = (width + 7) / 8;
     int first = xa >> 3, last = xb >> 3;
-    if (ink == Ink::Opaque && colour == 1 && (x & 7) == 0 && last - first > 1) {
-        // Aligned copy: the middle bytes go over as they are.
-        std::memcpy(&row[first + 1], src + (first + 1 - (x >> 3)), last - first - 1);
-        ApplyByte(&row[first], SpanMask(xa & 7, 7), Fetch8(src, size, first * 8 - x), 1, Ink::Opaque);
-        ApplyByte(&row[last], SpanMask(0, xb & 7), Fetch8(src, size, last * 8 - x), 1, Ink::Opaque);
+    int offset = first * 8 - x;   // the source bit under the first byte's pixel 0, above -8
+    if (first == last) {
+        ApplyByte(&row[first], SpanMask(xa & 7, xb & 7), Fetch8(src, size, offset), colour, ink);
         return;
     }
-    for (int i = first; i <= last; ++i) {
-        int lo = i == first ? (xa & 7) : 0;
-        int hi = i == last ? (xb & 7) : 7;
-        ApplyByte(&row[i], SpanMask(lo, hi), Fetch8(src, size, i * 8 - x), colour, ink);
-    }
+    ApplyByte(&row[first], SpanMask(xa & 7, 7), Fetch8(src, size, offset), colour, ink);
+    int middle = offset + 8;
+    fbspan::Copy(&row[first + 1], src + (middle >> 3), last - first - 1, middle & 7, SpanOp(ink, colour));
+    ApplyByte(&row[last], SpanMask(0, xb & 7), Fetch8(src, size, last * 8 - x), colour, ink);
 }
 
 // Copies the pixels xa..xb (already clipped) of row src to row dst.
@@ -112,5 +141,5 @@ void Framebuffer::CopyRow(int dst, int src, int xa, int xb)
     }
     ApplyByte(&to[first], SpanMask(xa & 7, 7), from[first], 1, Ink::Opaque);
     ApplyByte(&to[last], SpanMask(0, xb & 7), from[last], 1, Ink::Opaque);
-    std::memmove(&to[first + 1], &from[first + 1], last - first - 1);
+    std::memcpy(&to[first + 1], &from[first + 1], last - first - 1);
 }

@@ -1,5 +1,8 @@
 // Text and fonts of the graphics service. A font's far address is DX = its font code and
 // AX = 8, the offset that the presence test looks for.
+#include <algorithm>
+#include <cstddef>
+
 #include "machine/fonts.h"
 #include "machine/framebuffer.h"
 
@@ -27,14 +30,32 @@ void Framebuffer::Text(int16_t x, int16_t y, const char* text)
     // Rule 0 paints the glyphs' 1-bits, rule 3 inverts under them, rule 8 paints whole cells.
     const FontFace* face = FindFont(font_);
     Ink ink = rule_ == 3 ? Ink::Invert : rule_ == 8 ? Ink::Opaque : Ink::Paint;
-    int cx = x;
-    for (const char* p = text; *p && cx < kWidth; ++p, cx += face->width) {
-        if (cx + face->width <= 0)
-            continue;
-        const uint16_t* glyph = face->Glyph(static_cast<uint8_t>(*p));
-        for (int row = 0; row < face->height; ++row) {
-            uint8_t src[2] = {static_cast<uint8_t>(glyph[row] >> 8), static_cast<uint8_t>(glyph[row])};
-            BitsRow(y + row, cx, src, face->width, ink, colour_);
+    int w = face->width;
+    int cx1, cy1, cx2, cy2;
+    if (ClipLimits(&cx1, &cy1, &cx2, &cy2)) {
+        // The cells that meet the clip rectangle's columns, from c0 up to c1.
+        size_t c0 = 0;
+        while (text[c0] && x + static_cast<int>(c0 + 1) * w <= cx1)
+            ++c0;
+        size_t c1 = c0;
+        while (text[c1] && x + static_cast<int>(c1) * w <= cx2)
+            ++c1;
+        int left = x + static_cast<int>(c0) * w;
+        int xa = std::max(left, cx1), xb = std::min(x + static_cast<int>(c1) * w - 1, cx2);
+        int ya = std::max<int>(y, cy1), yb = std::min(y + face->height - 1, cy2);
+        for (int row = ya; xa <= xb && row <= yb; ++row) {
+            // The cells' row packed from `left` on, as the screen would hold it.
+            uint8_t line[Framebuffer::kStride + 8];
+            int n = 0, pending = 0;
+            uint32_t bits = 0;
+            for (size_t c = c0; c < c1; ++c) {
+                bits = bits << w | face->Glyph(static_cast<uint8_t>(text[c]))[row - y] >> (16 - w);
+                for (pending += w; pending >= 8; pending -= 8)
+                    line[n++] = static_cast<uint8_t>(bits >> (pending - 8));
+            }
+            if (pending)
+                line[n++] = static_cast<uint8_t>(bits << (8 - pending));
+            BitsRow(row, xa, xb, left, line, n, ink, colour_);
         }
     }
     Touch();

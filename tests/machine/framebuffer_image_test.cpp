@@ -1,4 +1,5 @@
 // Save image, put image and scrolling of the graphics service.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -29,10 +30,13 @@ TEST_F(ImageTest, SaveNeverWritesPastTheStatedSize)
         {"eight pixels unaligned", 1, 1, 8, 1}, {"nine pixels aligned", 8, 1, 16, 1},
         {"whole screen", 0, 0, 639, 199},    {"past the right and bottom", 630, 190, 650, 210},
         {"before the left and top", -10, -10, 5, 5},
+        // Empty rectangles: the size left for the header shrinks, or goes below zero.
+        {"bottom one row above the top", 10, 20, 30, 19}, {"bottom two rows above the top", 10, 20, 30, 18},
+        {"bottom far above the top", 0, 150, 639, 10},   {"right far left of the left", 100, 5, 50, 9},
     };
     for (const Case& c : cases) {
         Scribble();
-        int size = ImageSize(c.x1, c.y1, c.x2, c.y2);
+        int size = std::max(ImageSize(c.x1, c.y1, c.x2, c.y2), 0);
         std::vector<uint8_t> buffer(size + 64, 0xCC);
         fb.SaveImage(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1), static_cast<int16_t>(c.x2),
                      static_cast<int16_t>(c.y2), buffer.data());
