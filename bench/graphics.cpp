@@ -1,86 +1,234 @@
-// The framebuffer's whole-screen row operations against the C library on the same 16,000 bytes.
-#include <benchmark/benchmark.h>
-
+// The graphics service's primitives against memory's own speed for the bytes they touch: boxes
+// in every write rule, fill and colour against memset of the same rows, scrolling against
+// memmove, save plus restore against two memcpys, text against a plain blitter of the same
+// glyph bits. Rectangles: the whole screen, the settings dialog where the program puts it
+// (x = 75) and the same one byte-aligned (x = 72).
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "machine/fonts.h"
 #include "machine/framebuffer.h"
+#include "support/ratio.h"
 
 namespace {
 
-constexpr size_t kScreenBytes = Framebuffer::kStride * Framebuffer::kHeight;
+using bench::Compare;
+using bench::Keep;
 
-void BM_SolidBox(benchmark::State& state)
+constexpr int kStride = Framebuffer::kStride;
+constexpr double kGoal = 2.0;
+
+struct Rect {
+    const char* name;
+    int x1, y1, x2, y2;
+    int First() const { return x1 >> 3; }
+    int Bytes() const { return (x2 >> 3) - (x1 >> 3) + 1; }   // screen bytes a row touches
+    int Rows() const { return y2 - y1 + 1; }
+    bool WholeRows() const { return x1 == 0 && x2 == Framebuffer::kWidth - 1; }
+};
+
+const Rect kRects[] = {
+    {"screen", 0, 0, 639, 199},
+    {"dialog x=75", 75, 13, 564, 185},
+    {"dialog x=72", 72, 13, 561, 185},
+};
+
+std::string Geometry(const Rect& r, int rows)
 {
-    Framebuffer fb;
-    fb.SetMode(0x06);
+    return r.WholeRows() ? std::to_string(rows * kStride) + " B" : std::to_string(rows) + " rows x " +
+                                                                     std::to_string(r.Bytes()) + " B";
+}
+
+Framebuffer* Screen()
+{
+    static Framebuffer* fb = [] {
+        auto* f = new Framebuffer;
+        f->SetMode(0x06);
+        static const uint8_t pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+        f->SetFillPattern(pattern);
+        return f;
+    }();
+    return fb;
+}
+
+// memset of the rows the rectangle touches: one span when they lie end to end.
+void MemsetRows(benchmark::State& state, Rect r)
+{
+    std::vector<uint8_t> bits(kStride * Framebuffer::kHeight);
     for (auto _ : state) {
-        fb.Move(0, 0);
-        fb.Box(1, 639, 199);
-        benchmark::DoNotOptimize(fb.Bits());
-        benchmark::ClobberMemory();
+        if (r.WholeRows()) {
+            std::memset(&bits[r.y1 * kStride], 0xFF, r.Rows() * kStride);
+        } else {
+            for (int y = r.y1; y <= r.y2; ++y)
+                std::memset(&bits[y * kStride + r.First()], 0xFF, r.Bytes());
+        }
+        Keep(bits.data());
     }
 }
-BENCHMARK(BM_SolidBox);
 
-void BM_Memset(benchmark::State& state)
+void RegisterBoxes()
 {
-    std::vector<uint8_t> bits(kScreenBytes);
-    for (auto _ : state) {
-        std::memset(bits.data(), 0xFF, kScreenBytes);
-        benchmark::DoNotOptimize(bits.data());
-        benchmark::ClobberMemory();
+    for (const Rect& r : kRects) {
+        std::string base = "memset " + Geometry(r, r.Rows());
+        for (int rule : {0, 3, 8})
+            for (int fill : {1, 2})
+                for (int colour : {0, 1}) {
+                    std::string name = std::string("box ") + r.name + " rule " + std::to_string(rule) +
+                                       (fill == 1 ? " solid" : " pattern") + " colour " + std::to_string(colour);
+                    Compare(
+                        name,
+                        [=](benchmark::State& state) {
+                            Framebuffer* fb = Screen();
+                            fb->Rule(static_cast<uint8_t>(rule));
+                            fb->Color(static_cast<uint8_t>(colour));
+                            for (auto _ : state) {
+                                fb->Move(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1));
+                                fb->Box(static_cast<uint8_t>(fill), static_cast<int16_t>(r.x2), static_cast<int16_t>(r.y2));
+                                Keep(fb->Bits());
+                            }
+                        },
+                        base, [=](benchmark::State& state) { MemsetRows(state, r); }, kGoal);
+                }
     }
 }
-BENCHMARK(BM_Memset);
 
-void BM_ScrollOneRow(benchmark::State& state)
+// Scrolling by one text line (11 rows) moves the rows below it.
+void RegisterScrolls()
 {
-    Framebuffer fb;
-    fb.SetMode(0x06);
-    for (auto _ : state) {
-        fb.Move(0, 0);
-        fb.Scroll(2, 1, 0, 639, 199);
-        benchmark::DoNotOptimize(fb.Bits());
-        benchmark::ClobberMemory();
+    const int d = 11;
+    for (const Rect& r : kRects) {
+        int rows = r.Rows() - d;
+        Compare(
+            std::string("scroll ") + r.name + " up 11",
+            [=](benchmark::State& state) {
+                Framebuffer* fb = Screen();
+                for (auto _ : state) {
+                    fb->Move(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1));
+                    fb->Scroll(2, d, 0, static_cast<int16_t>(r.x2), static_cast<int16_t>(r.y2));
+                    Keep(fb->Bits());
+                }
+            },
+            "memmove " + Geometry(r, rows),
+            [=](benchmark::State& state) {
+                std::vector<uint8_t> bits(kStride * Framebuffer::kHeight);
+                for (auto _ : state) {
+                    if (r.WholeRows()) {
+                        std::memmove(&bits[r.y1 * kStride], &bits[(r.y1 + d) * kStride], rows * kStride);
+                    } else {
+                        for (int y = r.y1; y < r.y1 + rows; ++y)
+                            std::memmove(&bits[y * kStride + r.First()], &bits[(y + d) * kStride + r.First()], r.Bytes());
+                    }
+                    Keep(bits.data());
+                }
+            },
+            kGoal);
     }
 }
-BENCHMARK(BM_ScrollOneRow);
 
-void BM_Memmove(benchmark::State& state)
+// Save and restore at the same place, as a window's save-under does.
+void RegisterImages()
 {
-    std::vector<uint8_t> bits(kScreenBytes + Framebuffer::kStride);
-    for (auto _ : state) {
-        std::memmove(bits.data(), bits.data() + Framebuffer::kStride, kScreenBytes);
-        benchmark::DoNotOptimize(bits.data());
-        benchmark::ClobberMemory();
+    for (const Rect& r : kRects) {
+        int rowBytes = (r.x2 - r.x1 + 8) / 8;
+        Compare(
+            std::string("save+restore ") + r.name,
+            [=](benchmark::State& state) {
+                Framebuffer* fb = Screen();
+                std::vector<uint8_t> image(8 + rowBytes * r.Rows());
+                for (auto _ : state) {
+                    fb->SaveImage(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1), static_cast<int16_t>(r.x2),
+                                  static_cast<int16_t>(r.y2), image.data());
+                    fb->PutImage(0, static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1), image.data());
+                    Keep(fb->Bits());
+                    Keep(image.data());
+                }
+            },
+            "2 x memcpy " + Geometry(r, r.Rows()),
+            [=](benchmark::State& state) {
+                std::vector<uint8_t> bits(kStride * Framebuffer::kHeight), image(8 + rowBytes * r.Rows());
+                for (auto _ : state) {
+                    if (r.WholeRows()) {
+                        std::memcpy(&image[8], &bits[r.y1 * kStride], r.Rows() * kStride);
+                        Keep(image.data());
+                        std::memcpy(&bits[r.y1 * kStride], &image[8], r.Rows() * kStride);
+                    } else {
+                        for (int y = 0; y < r.Rows(); ++y)
+                            std::memcpy(&image[8 + y * rowBytes], &bits[(r.y1 + y) * kStride + r.First()], rowBytes);
+                        Keep(image.data());
+                        for (int y = 0; y < r.Rows(); ++y)
+                            std::memcpy(&bits[(r.y1 + y) * kStride + r.First()], &image[8 + y * rowBytes], rowBytes);
+                    }
+                    Keep(bits.data());
+                }
+            },
+            kGoal);
     }
 }
-BENCHMARK(BM_Memmove);
 
-void BM_SaveAndRestore(benchmark::State& state)
+// One line of text 480 pixels wide, as a plain blitter would draw it: each glyph row shifted
+// into place and ORed into the screen, no clipping, no rules.
+std::string Line(const FontFace& face)
 {
-    Framebuffer fb;
-    fb.SetMode(0x06);
-    std::vector<uint8_t> image(8 + kScreenBytes);
+    std::string text;
+    for (int i = 0; i < 480 / face.width; ++i)
+        text += static_cast<char>("Envtune Last File Page Length Top Margin "[i % 41]);
+    return text;
+}
+
+void Blit(benchmark::State& state, const FontFace& face, int x, int y)
+{
+    std::vector<uint8_t> bits(kStride * Framebuffer::kHeight + 4);
+    std::string text = Line(face);
     for (auto _ : state) {
-        fb.SaveImage(0, 0, 639, 199, image.data());
-        fb.PutImage(0, 0, 0, image.data());
-        benchmark::DoNotOptimize(fb.Bits());
-        benchmark::ClobberMemory();
+        for (int row = 0; row < face.height; ++row) {
+            uint8_t* line = &bits[(y + row) * kStride];
+            int cx = x;
+            for (unsigned char ch : text) {
+                uint32_t g = static_cast<uint32_t>(face.Glyph(ch)[row]) << (8 - (cx & 7));
+                uint8_t* p = line + (cx >> 3);
+                p[0] |= static_cast<uint8_t>(g >> 16);
+                p[1] |= static_cast<uint8_t>(g >> 8);
+                p[2] |= static_cast<uint8_t>(g);
+                cx += face.width;
+            }
+        }
+        Keep(bits.data());
     }
 }
-BENCHMARK(BM_SaveAndRestore);
 
-void BM_Memcpy(benchmark::State& state)
+void RegisterText()
 {
-    std::vector<uint8_t> from(kScreenBytes), to(kScreenBytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kScreenBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
+    for (uint16_t code : {uint16_t{0x0808}, uint16_t{0x0A0B}}) {
+        const FontFace& face = *FindFont(code);
+        std::string font = code == 0x0808 ? "8x8" : "10x11";
+        for (int x : {80, 83}) {
+            std::string at = " x=" + std::to_string(x);
+            for (int rule : {0, 3, 8})
+                Compare(
+                    "text " + font + at + " rule " + std::to_string(rule),
+                    [=, &face](benchmark::State& state) {
+                        Framebuffer* fb = Screen();
+                        fb->FontSelect(fb->FontLookup(face.code));
+                        fb->Rule(static_cast<uint8_t>(rule));
+                        fb->Color(1);
+                        std::string text = Line(face);
+                        for (auto _ : state) {
+                            fb->Text(static_cast<int16_t>(x), 50, text.c_str());
+                            Keep(fb->Bits());
+                        }
+                    },
+                    "blit " + font + at, [=, &face](benchmark::State& state) { Blit(state, face, x, 50); }, kGoal);
+        }
     }
 }
-BENCHMARK(BM_Memcpy);
+
+const bool registered = [] {
+    RegisterBoxes();
+    RegisterScrolls();
+    RegisterImages();
+    RegisterText();
+    return true;
+}();
 
 }  // namespace

@@ -161,12 +161,8 @@ void Framebuffer::Scroll(uint8_t dir, uint16_t distance, uint16_t /*si*/, int16_
         // Whole rows lie end to end: one move.
         int from = dir == 2 ? ya + d : ya, to = dir == 2 ? ya : ya + d;
         std::memmove(&bits_[to * kStride], &bits_[from * kStride], (yb - ya + 1 - d) * kStride);
-    } else if (dir == 2) {
-        for (int y = ya; y + d <= yb; ++y)
-            CopyRow(y, y + d, xa, xb);
     } else {
-        for (int y = yb; y - d >= ya; --y)
-            CopyRow(y, y - d, xa, xb);
+        MoveRows(ya, yb, xa, xb, d, dir == 2);
     }
     Touch();
 }

@@ -56,11 +56,13 @@ private:
     void Plot(int x, int y);
     void FillRect(int x1, int y1, int x2, int y2, const uint8_t* pattern);
     void FillWholeRows(int y1, int y2, const uint8_t* pattern, fbspan::Op op);
-    void BitsRow(int y, int xa, int xb, int x, const uint8_t* src, int size, Ink ink, uint8_t colour);
+    void BitsRows(int ya, int yb, int xa, int xb, int x, const uint8_t* src, int stride, int size, Ink ink,
+                  uint8_t colour);
     void Outline(int x1, int y1, int x2, int y2);
-    void CopyRow(int dst, int src, int xa, int xb);
+    void MoveRows(int ya, int yb, int xa, int xb, int d, bool up);
 
-    uint8_t bits_[kStride * kHeight];
+    // One byte past the last row, always 0, so that a shifted read of a row's end stays inside.
+    uint8_t bits_[kStride * kHeight + 1];
     uint64_t generation_ = 0;
     bool graphics_ = false;
     int16_t posX_ = 0, posY_ = 0;

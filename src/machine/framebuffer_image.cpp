@@ -48,21 +48,19 @@ void Framebuffer::SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint
         return;
     }
     uint8_t tailMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
-    bool onScreen = x1 >= 0 && x2 < kWidth;
-    for (int r = top; r < bottom; ++r) {
-        uint8_t* out = rows + r * rowBytes;
-        const uint8_t* row = &bits_[(y1 + r) * kStride];
-        int last = rowBytes - 1;
-        if (onScreen) {
-            // The last byte may want bits past the row's end, which read as 0.
-            fbspan::Copy(out, row + (x1 >> 3), last, x1 & 7, fbspan::Op::Copy);
-            out[last] = Fetch8(row, kStride, x1 + 8 * last);
-        } else {
+    int last = rowBytes - 1;
+    if (x1 >= 0 && x2 < kWidth) {
+        // A shifted read of the last byte may take bits past the row's end; the tail mask
+        // clears them, as they lie right of x2.
+        fbspan::CopyRows(rows + top * rowBytes, rowBytes, &bits_[(y1 + top) * kStride + (x1 >> 3)], kStride,
+                         bottom - top, rowBytes, x1 & 7, fbspan::Op::Copy);
+    } else {
+        for (int r = top; r < bottom; ++r)
             for (int i = 0; i <= last; ++i)
-                out[i] = Fetch8(row, kStride, x1 + 8 * i);
-        }
-        out[last] &= tailMask;
+                rows[r * rowBytes + i] = Fetch8(&bits_[(y1 + r) * kStride], kStride, x1 + 8 * i);
     }
+    for (int r = top; r < bottom; ++r)
+        rows[r * rowBytes + last] &= tailMask;
 }
 
 void Framebuffer::PutImage(uint8_t rule, int16_t x, int16_t y, const uint8_t* buffer)
@@ -77,8 +75,7 @@ void Framebuffer::PutImage(uint8_t rule, int16_t x, int16_t y, const uint8_t* bu
         if (ink == Ink::Opaque && x == 0 && width == kWidth && xb - xa + 1 == kWidth) {
             std::memcpy(&bits_[ya * kStride], rows + (ya - y) * rowBytes, (yb - ya + 1) * kStride);
         } else {
-            for (int r = ya; r <= yb; ++r)
-                BitsRow(r, xa, xb, x, rows + (r - y) * rowBytes, rowBytes, ink, 1);
+            BitsRows(ya, yb, xa, xb, x, rows + (ya - y) * rowBytes, rowBytes, rowBytes, ink, 1);
         }
     }
     Touch();

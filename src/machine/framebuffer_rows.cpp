@@ -75,23 +75,14 @@ void Framebuffer::FillRect(int x1, int y1, int x2, int y2, const uint8_t* patter
 {
     if (!ClipRect(&x1, &y1, &x2, &y2))
         return;
-    Ink ink = ShapeInk();
+    Op op = SpanOp(ShapeInk(), colour_);
     if (x1 == 0 && x2 == kWidth - 1) {
-        FillWholeRows(y1, y2, pattern, SpanOp(ink, colour_));
+        FillWholeRows(y1, y2, pattern, op);
         return;
     }
     int first = x1 >> 3, last = x2 >> 3;
-    uint8_t leftMask = first == last ? SpanMask(x1 & 7, x2 & 7) : SpanMask(x1 & 7, 7);
-    uint8_t rightMask = SpanMask(0, x2 & 7);
-    for (int y = y1; y <= y2; ++y) {
-        uint8_t bits = pattern ? pattern[y & 7] : 0xFF;
-        uint8_t* row = &bits_[y * kStride];
-        ApplyByte(&row[first], leftMask, bits, colour_, ink);
-        if (first == last)
-            continue;
-        fbspan::Fill(&row[first + 1], last - first - 1, bits, SpanOp(ink, colour_));
-        ApplyByte(&row[last], rightMask, bits, colour_, ink);
-    }
+    fbspan::FillRows(&bits_[y1 * kStride + first], kStride, y2 - y1 + 1, last - first + 1, pattern, y1,
+                     SpanMask(x1 & 7, 7), SpanMask(0, x2 & 7), op);
 }
 
 // Whole rows lie end to end, so they are one span; a pattern repeats every eight rows, so eight
@@ -112,34 +103,44 @@ void Framebuffer::FillWholeRows(int y1, int y2, const uint8_t* pattern, Op op)
         fbspan::Copy(start + done, block, std::min(blockBytes, bytes - done), 0, op);
 }
 
-// The pixels xa..xb (already clipped) of row y from a packed row of `size` bytes whose first
-// pixel lands on screen x.
-void Framebuffer::BitsRow(int y, int xa, int xb, int x, const uint8_t* src, int size, Ink ink, uint8_t colour)
+// The pixels xa..xb (already clipped) of rows ya..yb from packed rows of `size` bytes, `stride`
+// apart from `src` on, whose first pixel lands on screen x.
+void Framebuffer::BitsRows(int ya, int yb, int xa, int xb, int x, const uint8_t* src, int stride, int size, Ink ink,
+                           uint8_t colour)
 {
-    uint8_t* row = &bits_[y * kStride];
     int first = xa >> 3, last = xb >> 3;
     int offset = first * 8 - x;   // the source bit under the first byte's pixel 0, above -8
-    if (first == last) {
-        ApplyByte(&row[first], SpanMask(xa & 7, xb & 7), Fetch8(src, size, offset), colour, ink);
-        return;
+    const uint8_t* from = src;
+    for (int y = ya; y <= yb; ++y, from += stride) {
+        uint8_t* row = &bits_[y * kStride];
+        if (first == last) {
+            ApplyByte(&row[first], SpanMask(xa & 7, xb & 7), Fetch8(from, size, offset), colour, ink);
+            continue;
+        }
+        ApplyByte(&row[first], SpanMask(xa & 7, 7), Fetch8(from, size, offset), colour, ink);
+        ApplyByte(&row[last], SpanMask(0, xb & 7), Fetch8(from, size, last * 8 - x), colour, ink);
     }
-    ApplyByte(&row[first], SpanMask(xa & 7, 7), Fetch8(src, size, offset), colour, ink);
     int middle = offset + 8;
-    fbspan::Copy(&row[first + 1], src + (middle >> 3), last - first - 1, middle & 7, SpanOp(ink, colour));
-    ApplyByte(&row[last], SpanMask(0, xb & 7), Fetch8(src, size, last * 8 - x), colour, ink);
+    if (last - first > 1)
+        fbspan::CopyRows(&bits_[ya * kStride + first + 1], kStride, src + (middle >> 3), stride, yb - ya + 1,
+                         last - first - 1, middle & 7, SpanOp(ink, colour));
 }
 
-// Copies the pixels xa..xb (already clipped) of row src to row dst.
-void Framebuffer::CopyRow(int dst, int src, int xa, int xb)
+// Rows ya..yb, pixels xa..xb (already clipped), each from the row d below (up) or above.
+void Framebuffer::MoveRows(int ya, int yb, int xa, int xb, int d, bool up)
 {
-    uint8_t* to = &bits_[dst * kStride];
-    const uint8_t* from = &bits_[src * kStride];
+    int rows = yb - ya + 1 - d;
+    int step = up ? kStride : -kStride;
+    uint8_t* to = &bits_[(up ? ya : yb) * kStride];
+    const uint8_t* from = to + d * step;
     int first = xa >> 3, last = xb >> 3;
-    if (first == last) {
-        ApplyByte(&to[first], SpanMask(xa & 7, xb & 7), from[first], 1, Ink::Opaque);
-        return;
+    uint8_t firstMask = first == last ? SpanMask(xa & 7, xb & 7) : SpanMask(xa & 7, 7);
+    // Rows are taken in the order that reads each before it is written over.
+    for (int r = 0; r < rows; ++r) {
+        ApplyByte(&to[r * step + first], firstMask, from[r * step + first], 1, Ink::Opaque);
+        if (last != first)
+            ApplyByte(&to[r * step + last], SpanMask(0, xb & 7), from[r * step + last], 1, Ink::Opaque);
     }
-    ApplyByte(&to[first], SpanMask(xa & 7, 7), from[first], 1, Ink::Opaque);
-    ApplyByte(&to[last], SpanMask(0, xb & 7), from[last], 1, Ink::Opaque);
-    std::memcpy(&to[first + 1], &from[first + 1], last - first - 1);
+    if (last - first > 1)
+        fbspan::CopyRows(to + first + 1, step, from + first + 1, step, rows, last - first - 1, 0, Op::Copy);
 }

@@ -55,7 +55,7 @@ void Framebuffer::Text(int16_t x, int16_t y, const char* text)
             }
             if (pending)
                 line[n++] = static_cast<uint8_t>(bits << (8 - pending));
-            BitsRow(row, xa, xb, left, line, n, ink, colour_);
+            BitsRows(row, row, xa, xb, left, line, 0, n, ink, colour_);
         }
     }
     Touch();
