@@ -166,8 +166,7 @@ void RegisterImages()
     }
 }
 
-// One line of text 480 pixels wide, as a plain blitter would draw it: each glyph row shifted
-// into place and ORed into the screen, no clipping, no rules.
+// One line of text 480 pixels wide.
 std::string Line(const FontFace& face)
 {
     std::string text;
@@ -176,22 +175,25 @@ std::string Line(const FontFace& face)
     return text;
 }
 
+// The same glyph bits as a plain blitter draws them: each row's glyphs packed into whole
+// bytes and ORed into the screen, with no clipping and no write rules.
 void Blit(benchmark::State& state, const FontFace& face, int x, int y)
 {
-    std::vector<uint8_t> bits(kStride * Framebuffer::kHeight + 4);
+    std::vector<uint8_t> bits(kStride * Framebuffer::kHeight);
     std::string text = Line(face);
+    int w = face.width;
     for (auto _ : state) {
         for (int row = 0; row < face.height; ++row) {
-            uint8_t* line = &bits[(y + row) * kStride];
-            int cx = x;
+            uint8_t* line = &bits[(y + row) * kStride + (x >> 3)];
+            uint32_t acc = 0;
+            int pending = x & 7, n = 0;
             for (unsigned char ch : text) {
-                uint32_t g = static_cast<uint32_t>(face.Glyph(ch)[row]) << (8 - (cx & 7));
-                uint8_t* p = line + (cx >> 3);
-                p[0] |= static_cast<uint8_t>(g >> 16);
-                p[1] |= static_cast<uint8_t>(g >> 8);
-                p[2] |= static_cast<uint8_t>(g);
-                cx += face.width;
+                acc = acc << w | face.Glyph(ch)[row] >> (16 - w);
+                for (pending += w; pending >= 8; pending -= 8)
+                    line[n++] |= static_cast<uint8_t>(acc >> (pending - 8));
             }
+            if (pending)
+                line[n] |= static_cast<uint8_t>(acc << (8 - pending));
         }
         Keep(bits.data());
     }

@@ -62,7 +62,7 @@ private:
     void MoveRows(int ya, int yb, int xa, int xb, int d, bool up);
 
     // One byte past the last row, always 0, so that a shifted read of a row's end stays inside.
-    uint8_t bits_[kStride * kHeight + 1];
+    alignas(64) uint8_t bits_[kStride * kHeight + 1];
     uint64_t generation_ = 0;
     bool graphics_ = false;
     int16_t posX_ = 0, posY_ = 0;

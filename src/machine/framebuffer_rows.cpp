@@ -92,15 +92,20 @@ void Framebuffer::FillWholeRows(int y1, int y2, const uint8_t* pattern, Op op)
     uint8_t* start = &bits_[y1 * kStride];
     int bytes = (y2 - y1 + 1) * kStride;
     if (!pattern) {
-        fbspan::Fill(start, bytes, 0xFF, op);
+        // Painting every bit is a plain store, which the C library does best.
+        if (op == Op::Or || op == Op::AndNot)
+            std::memset(start, op == Op::Or ? 0xFF : 0x00, bytes);
+        else
+            fbspan::FillRows(start, 0, 1, bytes, nullptr, 0, 0xFF, 0xFF, op);
         return;
     }
-    uint8_t block[8 * kStride];
+    alignas(64) uint8_t block[8 * kStride];
     int blockBytes = std::min<int>(bytes, sizeof block);
     for (int r = 0; r * kStride < blockBytes; ++r)
         std::memset(block + r * kStride, pattern[(y1 + r) & 7], kStride);
-    for (int done = 0; done < bytes; done += blockBytes)
-        fbspan::Copy(start + done, block, std::min(blockBytes, bytes - done), 0, op);
+    int blocks = bytes / blockBytes;
+    fbspan::CopyRows(start, blockBytes, block, 0, blocks, blockBytes, 0, op);
+    fbspan::CopyRows(start + blocks * blockBytes, 0, block, 0, 1, bytes - blocks * blockBytes, 0, op);
 }
 
 // The pixels xa..xb (already clipped) of rows ya..yb from packed rows of `size` bytes, `stride`

@@ -1,5 +1,5 @@
-// The framebuffer's inner loops over the whole bytes of a span, at the speed the host's vector
-// unit gives; the masked bytes at a span's ends are the caller's.
+// The framebuffer's inner loops over the bytes of spans of rows, at the speed the host's
+// vector unit gives.
 #pragma once
 #include <cstdint>
 
@@ -14,19 +14,20 @@ enum class Op : uint8_t {
     CopyNot,  // opaque in colour 0
 };
 
-// dst[i] = op(dst[i], v) for n bytes.
-void Fill(uint8_t* dst, int n, uint8_t v, Op op);
-
-// dst[i] = op(dst[i], the 8 bits of src from bit 8 i + shift), shift 0-7, for n bytes; reads
-// src[0..n-1], and src[n] as well when shift is not 0.
-void Copy(uint8_t* dst, const uint8_t* src, int n, int shift, Op op);
-
-// Fill for `rows` rows, dst + r * stride each, with the byte pattern[(y + r) & 7] (FFh without
-// a pattern); the first and last byte of each row only under their masks.
+// For `rows` rows of n bytes, dst + r * stride each: dst = op(dst, v) with v the byte
+// pattern[(y + r) & 7] (FFh without a pattern), the first and last byte of a row only under
+// their masks.
 void FillRows(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern, int y, uint8_t firstMask,
               uint8_t lastMask, Op op);
 
-// Copy for `rows` rows, dst + r * dstStride from src + r * srcStride (either may be negative).
+// For `rows` rows of n bytes, dst + r * dstStride and src + r * srcStride (either stride may
+// be negative or 0): dst[i] = op(dst[i], the 8 bits of src from bit 8 i + shift), shift 0-7.
+// Reads src[0..n-1] of a row, and src[n] as well when shift is not 0.
 void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n, int shift, Op op);
+
+// The loops run on the widest vector unit the processor has; tests can ask for a narrower one
+// so that each is tried. Returns the unit now used (never one the processor lacks).
+enum class Unit { Plain, Avx2, Avx512 };
+Unit UseUnit(Unit unit);
 
 }  // namespace fbspan

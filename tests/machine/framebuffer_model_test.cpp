@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/fonts.h"
+#include "machine/framebuffer_span.h"
 #include "framebuffer_test_util.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Model {
     }
 };
 
-class ModelTest : public FramebufferTest {
+class ModelBase : public FramebufferTest {
 protected:
     uint32_t seed_ = 2024;
     int Rand(int lo, int hi)   // lo..hi inclusive
@@ -54,7 +55,19 @@ protected:
     Model m;
 };
 
-TEST_F(ModelTest, ByteWiseDrawingMatchesPixelWiseDrawing)
+// The loops of every vector unit this processor has, the plain ones included.
+class ModelTest : public ModelBase, public ::testing::WithParamInterface<fbspan::Unit> {
+protected:
+    void SetUp() override
+    {
+        ModelBase::SetUp();
+        if (fbspan::UseUnit(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor lacks the vector unit";
+    }
+    void TearDown() override { fbspan::UseUnit(fbspan::Unit::Avx512); }
+};
+
+TEST_P(ModelTest, ByteWiseDrawingMatchesPixelWiseDrawing)
 {
     Scribble();
     Load();
@@ -145,5 +158,13 @@ TEST_F(ModelTest, ByteWiseDrawingMatchesPixelWiseDrawing)
         ASSERT_TRUE(Same(what));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, ModelTest,
+                         ::testing::Values(fbspan::Unit::Plain, fbspan::Unit::Avx2, fbspan::Unit::Avx512),
+                         [](const auto& info) {
+                             return std::string(info.param == fbspan::Unit::Plain  ? "Plain"
+                                                : info.param == fbspan::Unit::Avx2 ? "Avx2"
+                                                                                  : "Avx512");
+                         });
 
 }  // namespace
