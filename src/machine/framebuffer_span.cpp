@@ -31,7 +31,7 @@ using Lanes = typename LaneType<kBytes>::type;
 static_assert(sizeof(Lanes<32>) == 32);
 
 template <typename T>
-inline T Apply(T d, T s, Op op)
+[[gnu::always_inline]] inline T Apply(T d, T s, Op op)
 {
     switch (op) {
     case Op::Or: return d | s;
@@ -44,7 +44,7 @@ inline T Apply(T d, T s, Op op)
 }
 
 template <typename T>
-inline T Load(const uint8_t* p)
+[[gnu::always_inline]] inline T Load(const uint8_t* p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
@@ -52,13 +52,13 @@ inline T Load(const uint8_t* p)
 }
 
 template <typename T>
-inline void Store(uint8_t* p, T v)
+[[gnu::always_inline]] inline void Store(uint8_t* p, T v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
 template <typename T>
-inline T Broadcast(uint64_t word)
+[[gnu::always_inline]] inline T Broadcast(uint64_t word)
 {
     T v = {};
     v += word;
@@ -66,7 +66,7 @@ inline T Broadcast(uint64_t word)
 }
 
 template <Op kOp>
-inline uint8_t Masked(uint8_t d, uint8_t v, uint8_t mask)
+[[gnu::always_inline]] inline uint8_t Masked(uint8_t d, uint8_t v, uint8_t mask)
 {
     return static_cast<uint8_t>((d & ~mask) | (Apply<uint8_t>(d, v, kOp) & mask));
 }
@@ -114,7 +114,7 @@ template <int kWide, Op kOp>
 
 // Little-endian words: a left shift moves bits toward the next byte's low end.
 template <typename T>
-inline T Shifted(const uint8_t* p, int shift, T hi, T lo)
+[[gnu::always_inline]] inline T Shifted(const uint8_t* p, int shift, T hi, T lo)
 {
     return ((Load<T>(p) << shift) & hi) | ((Load<T>(p + 1) >> (8 - shift)) & lo);
 }
