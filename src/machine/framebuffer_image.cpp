@@ -43,6 +43,8 @@ void Framebuffer::SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint
     int top = std::clamp<int>(-y1, 0, height), bottom = std::clamp<int>(kHeight - y1, top, height);
     std::memset(rows, 0, top * rowBytes);
     std::memset(rows + bottom * rowBytes, 0, (height - bottom) * rowBytes);
+    if (bottom == top)
+        return;
     if (x1 == 0 && width == kWidth) {
         std::memcpy(rows + top * rowBytes, &bits_[(y1 + top) * kStride], (bottom - top) * kStride);
         return;

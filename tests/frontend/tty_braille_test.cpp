@@ -53,6 +53,11 @@ TEST(TtyBraille, PixelsBecomeTheirDots)
         if (c.row + 1 < kBrailleRows) {
             EXPECT_EQ(BrailleDots(p.bits, c.col, c.row + 1), 0) << c.text << ": cell below";
         }
+        // A whole row of cells at once gives the same dots.
+        uint8_t row[kBrailleCols];
+        BrailleRowDots(p.bits, c.row, row);
+        for (int col = 0; col < kBrailleCols; ++col)
+            ASSERT_EQ(row[col], col == c.col ? c.want : 0) << c.text << ": column " << col << " of the row";
     }
 }
 

@@ -8,19 +8,46 @@ constexpr int kStride = 80;
 // Braille numbers its dots down the left column (1, 2, 3, then 7) and the right one
 // (4, 5, 6, then 8), a layout kept from the six-dot cell.
 constexpr uint8_t kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+// For each pixel row of a cell and each byte value, the dots that the byte's four pixel pairs
+// raise in the four cells it spans, cell k in byte k of the word (the first cell at the
+// lowest address once stored): one lookup a byte, so one a cell.
+struct DotTable {
+    uint32_t dots[4][256];
+    constexpr DotTable() : dots()
+    {
+        for (int dy = 0; dy < 4; ++dy)
+            for (int b = 0; b < 256; ++b)
+                for (int k = 0; k < 4; ++k) {
+                    int pair = (b >> (6 - 2 * k)) & 3;
+                    uint32_t cell = (pair & 2 ? kDotBit[dy][0] : 0) | (pair & 1 ? kDotBit[dy][1] : 0);
+                    dots[dy][b] |= cell << (8 * k);
+                }
+    }
+};
+constexpr DotTable kDots;
+
+// The dots of the four cells over byte i of the cell row whose first pixel row is `p`.
+inline uint32_t FourCells(const uint8_t* p, int i)
+{
+    return kDots.dots[0][p[i]] | kDots.dots[1][p[i + kStride]] | kDots.dots[2][p[i + 2 * kStride]] |
+           kDots.dots[3][p[i + 3 * kStride]];
+}
 }  // namespace
 
 uint8_t BrailleDots(const uint8_t* bits, int col, int row)
 {
-    int x = col * 2;
-    int shift = 6 - x % 8;   // the two pixels lie in one byte: x is even
-    uint8_t dots = 0;
-    for (int dy = 0; dy < 4; ++dy) {
-        uint8_t pair = (bits[(row * 4 + dy) * kStride + x / 8] >> shift) & 3;
-        if (pair & 2) dots |= kDotBit[dy][0];
-        if (pair & 1) dots |= kDotBit[dy][1];
+    return static_cast<uint8_t>(FourCells(bits + row * 4 * kStride, col / 4) >> (8 * (col % 4)));
+}
+
+void BrailleRowDots(const uint8_t* bits, int row, uint8_t* dots)
+{
+    const uint8_t* p = bits + row * 4 * kStride;
+    for (int i = 0; i < kStride; ++i) {
+        uint32_t four = FourCells(p, i);
+        for (int k = 0; k < 4; ++k)
+            dots[4 * i + k] = static_cast<uint8_t>(four >> (8 * k));
     }
-    return dots;
 }
 
 void AppendBraille(std::string* out, uint8_t dots) { AppendUtf8(out, 0x2800 + dots); }
@@ -36,10 +63,12 @@ void BrailleCanvas::Invalidate() { shown_.assign(shown_.size(), -1); }
 
 void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* out)
 {
+    uint8_t rowDots[kBrailleCols];
     for (int row = 0; row < kBrailleRows; ++row) {
+        BrailleRowDots(bits, row, rowDots);
         int cursor = -1;   // the column the terminal's cursor stands at, when on this row
         for (int col = 0; col < kBrailleCols; ++col) {
-            uint8_t dots = BrailleDots(bits, col, row);
+            uint8_t dots = rowDots[col];
             int16_t& shown = shown_[row * kBrailleCols + col];
             if (shown == dots)
                 continue;

@@ -11,6 +11,8 @@ constexpr int kBrailleRows = 50;
 // The dots (bit n = dot n+1 of the braille cell) for the pixels of cell (col, row) of a
 // 1-bit picture with 80 bytes a row; a dot is raised for a foreground pixel.
 uint8_t BrailleDots(const uint8_t* bits, int col, int row);
+// The same for the 320 cells of cell row `row`, into dots[0..319].
+void BrailleRowDots(const uint8_t* bits, int row, uint8_t* dots);
 
 // U+2800 + dots, in UTF-8.
 void AppendBraille(std::string* out, uint8_t dots);
