@@ -19,7 +19,7 @@
 #include "machine/machine.h"
 
 #if defined(ENVTUNE_HAVE_SDL)
-#include "frontend/sdl/sdl_frontend.h"
+#include "frontend/sdl/sdl_loader.h"
 #endif
 #if __has_include("frontend/tty/tty_frontend.h")
 #include "frontend/tty/tty_frontend.h"
@@ -70,7 +70,7 @@ std::string FrontendName()
         return name;
     }
 #if defined(ENVTUNE_HAVE_SDL)
-    if (SdlDisplayAvailable()) return "sdl";
+    if (SdlWindowAvailable()) return "sdl";
 #endif
     return WithoutWindow();
 }
@@ -86,9 +86,8 @@ std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machi
     }
 #if defined(ENVTUNE_HAVE_SDL)
     // Without a display SDL would try the console's screen, which is not what was asked for.
-    if (name == "sdl" && !SdlDisplayAvailable())
-        BadSetting("front end 'sdl' has no display (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)");
-    if (name == "sdl") frontend = MakeSdlFrontend(machine, &error);
+    if (name == "sdl" && !SdlWindowAvailable()) BadSetting(SdlWindowUnavailable());
+    if (name == "sdl") frontend = OpenSdlWindow(machine, &error);
     // A window nobody asked for that cannot open (a display that refuses us) is no reason to
     // stop: the program carries on the way it would without a display.
     if (name == "sdl" && !frontend && !named) {

@@ -7,7 +7,8 @@
 
 class Machine;
 
-// True when SDL can open a window here (an X11 or Wayland display, or a driver asked for).
+// True when SDL can open a window here (an X11 or Wayland display, or a driver asked for);
+// SDL's video then stays started, and the window takes it over.
 bool SdlDisplayAvailable();
 
 // Opens the window and hands back the key source to install in the machine's keyboard; null

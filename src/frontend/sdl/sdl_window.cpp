@@ -15,6 +15,8 @@
 #include "frontend/sdl/sdl_frontend.h"
 #include "frontend/sdl/sdl_icon.h"
 #include "frontend/sdl/sdl_keys.h"
+#include "frontend/sdl/sdl_module.h"
+#include "frontend/sdl/sdl_picture.h"
 #include "frontend/sdl/sdl_settings.h"
 #include "machine/clipboard.h"
 #include "machine/framebuffer.h"
@@ -75,7 +77,8 @@ void ShutdownLive();
 class SdlFrontend final : public KeySource {
 public:
     SdlFrontend(Machine& machine, const SdlSettings& settings)
-        : machine_(machine), settings_(settings), palette_(PaletteFor(settings))
+        : machine_(machine), settings_(settings), palette_(PaletteFor(settings)),
+          converter_(Argb(palette_.on), Argb(palette_.off))
     {
     }
     ~SdlFrontend() override { Shutdown(); }
@@ -97,6 +100,7 @@ private:
     Machine& machine_;
     SdlSettings settings_;
     Palette palette_;
+    PictureConverter converter_;
     bool sdlUp_ = false;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -123,7 +127,8 @@ bool SdlFrontend::Open(std::string* error)
     // quit event that only a waiting program would see.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (!InitVideo()) {
+    // The display's probe has started the video already, and the window takes it over.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !InitVideo()) {
         *error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
@@ -266,12 +271,7 @@ void SdlFrontend::Present(bool force)
         int pitch = 0;
         if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0)
             return;
-        uint32_t on = Argb(palette_.on), off = Argb(palette_.off);
-        for (int y = 0; y < Framebuffer::kHeight; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < Framebuffer::kWidth; ++x)
-                row[x] = screen.Pixel(x, y) ? on : off;
-        }
+        converter_.Convert(screen.Bits(), pixels, pitch);
         SDL_UnlockTexture(texture_.get());
         generation_ = screen.Generation();
     }
@@ -326,20 +326,18 @@ void SdlFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
 
 bool SdlDisplayAvailable()
 {
-    // Without a display server SDL could take over the console's screen (KMS/DRM), which a
-    // user in a remote shell never wants; a driver named on purpose is respected.
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(driver && *driver) && !(x11 && *x11) && !(wayland && *wayland))
+    if (!SdlDisplayNamed())
         return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return SDL_GetNumVideoDisplays() > 0;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!InitVideo())
         return false;
-    bool any = SDL_GetNumVideoDisplays() > 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Video stays started for the window, so that the display is opened once.
+    if (SDL_GetNumVideoDisplays() > 0)
+        return true;
     SDL_Quit();
-    return any;
+    return false;
 }
 
 std::unique_ptr<KeySource> MakeSdlFrontend(Machine& machine, std::string* error)

@@ -1,0 +1,79 @@
+// The module lies beside the program in the build tree, and in the library folder when
+// installed (ENVTUNE_MODULE_DIR, relative to the program's folder).
+#include "frontend/sdl/sdl_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "frontend/sdl/sdl_module.h"
+
+#ifndef ENVTUNE_MODULE_DIR
+#define ENVTUNE_MODULE_DIR "../lib/envtune"
+#endif
+
+namespace {
+
+struct Module {
+    SdlProbeFn probe = nullptr;
+    SdlOpenFn open = nullptr;
+    std::string error;   // why it did not load
+};
+
+// Loaded once and never unloaded: the window's code runs until the program ends.
+const Module& LoadedModule()
+{
+    static const Module module = [] {
+        Module m;
+        std::error_code ec;
+        std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        std::filesystem::path places[] = {dir / kSdlModuleFile, dir / ENVTUNE_MODULE_DIR / kSdlModuleFile};
+        for (const std::filesystem::path& path : places) {
+            if (ec || access(path.c_str(), F_OK) != 0)
+                continue;
+            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
+                m.error = dlerror();
+                return m;
+            }
+            m.probe = reinterpret_cast<SdlProbeFn>(dlsym(handle, kSdlProbeSymbol));
+            m.open = reinterpret_cast<SdlOpenFn>(dlsym(handle, kSdlOpenSymbol));
+            if (!m.probe || !m.open)
+                m.error = path.string() + " is not the window module of this program";
+            return m;
+        }
+        m.error = std::string(kSdlModuleFile) + " is not installed (looked in " + places[0].parent_path().string() +
+                  " and " + places[1].parent_path().lexically_normal().string() + ")";
+        return m;
+    }();
+    return module;
+}
+
+bool Usable(const Module& m) { return m.error.empty(); }
+
+}  // namespace
+
+bool SdlWindowAvailable()
+{
+    static const bool available = SdlDisplayNamed() && Usable(LoadedModule()) && LoadedModule().probe();
+    return available;
+}
+
+std::string SdlWindowUnavailable()
+{
+    if (SdlDisplayNamed() && !Usable(LoadedModule()))
+        return "front end 'sdl' cannot be loaded: " + LoadedModule().error;
+    return "front end 'sdl' has no display (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)";
+}
+
+std::unique_ptr<KeySource> OpenSdlWindow(Machine& machine, std::string* error)
+{
+    const Module& m = LoadedModule();
+    if (!Usable(m)) {
+        *error = "cannot open the window: " + m.error;
+        return nullptr;
+    }
+    return std::unique_ptr<KeySource>(m.open(&machine, error));
+}

@@ -1,0 +1,12 @@
+// The window front end's entry points in its module.
+#include <memory>
+
+#include "frontend/sdl/sdl_frontend.h"
+#include "frontend/sdl/sdl_module.h"
+
+extern "C" {
+
+bool EnvtuneSdlProbe() { return SdlDisplayAvailable(); }
+
+KeySource* EnvtuneSdlOpen(Machine* machine, std::string* error) { return MakeSdlFrontend(*machine, error).release(); }
+}

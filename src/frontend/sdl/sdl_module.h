@@ -1,0 +1,28 @@
+// What the program and the window module agree on: the module's file name and its two entry
+// points, found by name when the window is wanted.
+#pragma once
+#include <cstdlib>
+#include <string>
+
+class KeySource;
+class Machine;
+
+inline constexpr char kSdlModuleFile[] = "envtune-sdl.so";
+
+// True when SDL can see a display here, leaving its video started for the window.
+inline constexpr char kSdlProbeSymbol[] = "EnvtuneSdlProbe";
+using SdlProbeFn = bool (*)();
+
+// The window's key source, owned by the caller, or null with a message.
+inline constexpr char kSdlOpenSymbol[] = "EnvtuneSdlOpen";
+using SdlOpenFn = KeySource* (*)(Machine* machine, std::string* error);
+
+// Without a display server SDL could take over the console's screen (KMS/DRM), which a user in
+// a remote shell never wants; a driver named on purpose is respected.
+inline bool SdlDisplayNamed()
+{
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
