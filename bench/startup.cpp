@@ -26,7 +26,8 @@ using bench::Compare;
 
 // Starts the program with the environment given (nothing inherited); the child's descriptor 3
 // is `readyFd` when that is not -1.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int readyFd)
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int readyFd,
+            bool quiet = false)
 {
     std::vector<char*> argv, envp;
     for (const std::string& a : args)
@@ -39,6 +40,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (readyFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, readyFd, 3);
     pid_t pid = -1;
@@ -67,7 +70,7 @@ const std::string& Scratch()
     return dir;
 }
 
-// One run to its end; false when it did not end as it should.
+// Runs to their end, each with the exit status it should have.
 void TimedRuns(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env,
                int want)
 {
@@ -91,7 +94,8 @@ struct XServer {
             return;
         std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
                                          "-nolisten", "tcp"};
-        pid = Spawn(args, {"PATH=/usr/bin:/bin"}, fds[1]);
+        // Quiet: it names each display it finds taken on its way to a free one.
+        pid = Spawn(args, {"PATH=/usr/bin:/bin"}, fds[1], true);
         close(fds[1]);
         char buf[16] = {};
         pollfd p{fds[0], POLLIN, 0};
