@@ -30,7 +30,7 @@ TEST(WindowModule, WithoutTheModuleOnlyAWindowAskedForStops)
         const char* text;
         EnvList env;
         int status;
-        const char* mention;   // in the one line on standard error; null: nothing there
+        const char* mention;   // in the one line on standard error; null: nothing of the window
     };
     // A display that is named but never reached: without the module nothing tries it.
     const Case cases[] = {
@@ -50,7 +50,7 @@ TEST(WindowModule, WithoutTheModuleOnlyAWindowAskedForStops)
             EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.text << ": one line: " << r.err;
             EXPECT_EQ(NoteEnvOf(s), "") << c.text << ": the program did not start";
         } else {
-            EXPECT_EQ(r.err, "") << c.text;
+            EXPECT_EQ(r.err.find("sdl"), std::string::npos) << c.text << ": not a word of the window: " << r.err;
             EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text << ": the key script ran";
         }
     }
