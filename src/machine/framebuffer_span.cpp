@@ -6,6 +6,13 @@
 
 #include <cstring>
 
+// The lane helpers are internal and always inlined, so no call passes a lane in a register whose
+// convention the instruction set would change; clang warns all the same (GCC's warning takes
+// no pragma: the build turns it off for this file).
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+
 namespace fbspan {
 namespace {
 
