@@ -42,21 +42,21 @@ const char* HostMode(const Mode& m)
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
-// A temporary file beside the target, named so that DOS does not see it (a dot name), with the
-// mode the target has (or the one a new file gets).
+// A temporary file beside the target, with the mode the target has (or the one a new file gets).
+// Opened for reading too: when it cannot take the target's place, its text is copied there.
 FILE* OpenTemporary(const std::string& folder, const struct stat* target, std::string* tempHost)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *tempHost = folder + "/.envtune-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        int fd = open(tempHost->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        *tempHost = dosfs::TemporaryName(folder, ++counter);
+        int fd = open(tempHost->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             return nullptr;
         if (target)
             fchmod(fd, target->st_mode & 07777);
-        FILE* file = fdopen(fd, "wb");
+        FILE* file = fdopen(fd, "w+b");
         if (!file) {
             close(fd);
             unlink(tempHost->c_str());
@@ -75,6 +75,74 @@ std::string RealTarget(const std::string& host)
     return out;
 }
 
+// The existing target opened for writing, not truncated: an immutable file, or one on a
+// read-only file system, refuses here even the superuser, and is then not replaced either.
+int OpenTargetForWriting(const std::string& target)
+{
+    int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A folder that takes no new file, or a target that cannot be renamed over (a file mounted on
+// its own), still takes writing into the file itself, as a plain stream does.
+FILE* WriteInPlace(DosFile* f, const std::string& host)
+{
+    int fd = f->targetFd;
+    f->targetFd = -1;
+    if (fd < 0)
+        fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 || ftruncate(fd, 0) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+bool OpenReplacement(const Dos::Resolved& r, DosFile* f)
+{
+    f->targetHost = r.exists ? RealTarget(r.host) : r.host;
+    if (r.exists && (f->targetFd = OpenTargetForWriting(f->targetHost)) < 0)
+        return false;
+    std::string folder = FolderOf(f->targetHost);
+    dosfs::RemoveStaleTemporaries(folder);
+    f->file.reset(OpenTemporary(folder, r.exists ? &r.st : nullptr, &f->tempHost));
+    if (f->file) {
+        f->tempSlot = dosfs::RegisterTemporary(f->tempHost);
+        return true;
+    }
+    f->tempHost.clear();
+    f->file.reset(WriteInPlace(f, f->targetHost));
+    return f->file != nullptr;
+}
+
+// The complete temporary copied over the target's old content.
+bool CopyInPlace(FILE* temp, int targetFd)
+{
+    if (targetFd < 0 || std::fseek(temp, 0, SEEK_SET) != 0 || ftruncate(targetFd, 0) != 0)
+        return false;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, temp)) > 0;) {
+        for (size_t done = 0; done < n;) {
+            ssize_t w = write(targetFd, buffer + done, n - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += static_cast<size_t>(w);
+        }
+    }
+    return !std::ferror(temp) && fsync(targetFd) == 0;
+}
+
 }  // namespace
 
 DosFile::~DosFile()
@@ -82,7 +150,10 @@ DosFile::~DosFile()
     if (!tempHost.empty()) {
         file.reset();
         unlink(tempHost.c_str());
+        dosfs::ReleaseTemporary(tempSlot);
     }
+    if (targetFd >= 0)
+        close(targetFd);
 }
 
 DosFile* Dos::Open(const char* path, const char* mode, bool replace)
@@ -104,20 +175,19 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace)
         Fail(DOSERR_FILE_NOT_FOUND);
         return nullptr;
     }
-    if (r.exists && writing && dosfs::IsReadOnly(r.st)) {
+    struct stat other;
+    if ((r.exists && writing && dosfs::IsReadOnly(r.st)) || (!r.exists && lstat(r.host.c_str(), &other) == 0)) {
+        // What DOS does not see under that name (a FIFO, a socket, a device, a link to nothing)
+        // is not a file of DOS's to write, and stays as it is.
         Fail(DOSERR_ACCESS_DENIED);
         return nullptr;
     }
     auto file = std::make_unique<DosFile>();
     file->text = m.text;
-    if (replace) {
-        file->targetHost = r.exists ? RealTarget(r.host) : r.host;
-        file->file.reset(OpenTemporary(FolderOf(file->targetHost), r.exists ? &r.st : nullptr, &file->tempHost));
-        if (!file->file)
-            file->tempHost.clear();
-    } else {
+    if (replace)
+        OpenReplacement(r, file.get());
+    else
         file->file.reset(std::fopen(r.host.c_str(), HostMode(m)));
-    }
     if (!file->file) {
         Fail(DOSERR_ACCESS_DENIED);
         return nullptr;
@@ -221,20 +291,30 @@ int Dos::Fclose(DosFile* f)
     if (!f)
         return EOF;
     std::unique_ptr<DosFile> owner(f);
-    FILE* file = f->file.release();
+    FILE* file = f->file.get();
     bool ok = !f->failed && !std::ferror(file) && std::fflush(file) == 0;
-    if (!f->tempHost.empty())
-        ok = ok && fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
+    if (f->tempHost.empty()) {
+        f->file.release();
+        ok = std::fclose(file) == 0 && ok;
+        if (ok)
+            NoteHostFile(*f);
+        return ok ? 0 : EOF;
+    }
     // A replacement takes the old file's place only when it is complete; else the temporary
-    // goes (the destructor removes it) and the old file stays as it was.
-    if (ok && !f->tempHost.empty())
-        ok = rename(f->tempHost.c_str(), f->targetHost.c_str()) == 0;
-    if (!ok)
-        return EOF;
-    f->tempHost.clear();
-    NoteHostFile(*f);
-    return 0;
+    // goes (the destructor removes it) and the old file stays as it was. Where the folder will
+    // not let it take the place, its text goes into the old file itself.
+    // A temporary that a signal removed is a save the program was asked to give up.
+    ok = ok && fsync(fileno(file)) == 0 && dosfs::TemporaryKept(f->tempSlot);
+    if (ok && rename(f->tempHost.c_str(), f->targetHost.c_str()) == 0) {
+        f->tempHost.clear();
+        dosfs::ReleaseTemporary(f->tempSlot);
+        NoteHostFile(*f);
+        return 0;
+    }
+    ok = ok && CopyInPlace(file, f->targetFd);
+    if (ok)
+        NoteHostFile(*f);
+    return ok ? 0 : EOF;
 }
 
 int Dos::Rename(const char* oldPath, const char* newPath)

@@ -46,6 +46,16 @@ uint8_t AttributesOf(const std::string& hostName, const struct stat& st);
 void DosTimeDate(const struct stat& st, uint16_t* time, uint16_t* date);
 std::string Join(const std::vector<std::string>& parts, char separator);
 
+// Temporary files of replacement streams (dos_temp.cpp). A registered one is removed when
+// SIGTERM, SIGINT or SIGHUP ends the program; the slot, or -1 when none is free.
+std::string TemporaryName(const std::string& folder, unsigned counter);
+int RegisterTemporary(const std::string& path);
+// False when a signal has removed the file meanwhile.
+bool TemporaryKept(int slot);
+void ReleaseTemporary(int slot);
+// Those that runs no longer alive left in the folder (killed, or the power gone).
+void RemoveStaleTemporaries(const std::string& folder);
+
 }  // namespace dosfs
 
 struct FileCloser {
@@ -61,6 +71,10 @@ struct DosFile {
     // A replacement stream: written to tempHost, renamed over targetHost on a clean close.
     std::string tempHost;
     std::string targetHost;
+    int tempSlot = -1;
+    // The existing target, open for writing: where the text goes when no temporary can take
+    // its place.
+    int targetFd = -1;
     // The host file, for the "read" and "wrote" lines after the program.
     std::string host;
     bool writing = false;

@@ -1,33 +1,21 @@
-// NOTE.ENV's folder that cannot be written in: the "Sorry" box, nothing written anywhere, a
-// previous NOTE.ENV intact.
+// Saving where the whole-file replacement cannot be made: a _DAT folder that takes no new file,
+// files that cannot be renamed over or written at all.
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "e2e/e2e.h"
+#include "support/host_faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SetImmutable(const std::string& folder, bool on)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-}
 
 enum class Lock { IMMUTABLE, NOBODY };
 
@@ -78,17 +66,19 @@ private:
     bool locked_ = false;
 };
 
-TEST(FaultDat, ReadOnlyDatFolderGetsTheSorryBoxAndKeepsEveryFile)
+TEST(FaultDat, DatFolderThatTakesNoNewFile)
 {
     struct Case {
         const char* text;
         const char* oldNote;     // null: none
         const char* oldConfig;
     };
+    // Without NOTE.ENV there is nothing to write into: the box, and nothing saved. With one, it is
+    // written in place, as opening it for writing allows, and the configuration follows.
     const Case cases[] = {
         {"no NOTE.ENV yet", nullptr, nullptr},
         {"a previous NOTE.ENV", "the previous NOTE.ENV", nullptr},
-        {"a previous NOTE.ENV and configuration", "the previous NOTE.ENV", "[Settings]\r\nPageLength=50\r\n"},
+        {"a previous NOTE.ENV and configuration", "the previous NOTE.ENV", "; previous\r\n"},
     };
     struct Way {
         const char* text;
@@ -111,19 +101,95 @@ TEST(FaultDat, ReadOnlyDatFolderGetsTheSorryBoxAndKeepsEveryFile)
                 break;
             }
             ++ran;
-            std::string shot = s.Outside() + "/sorry.png";
-            ProcessResult r = s.Run("F10 F3 shot=" + shot + " Enter");
-            EXPECT_EQ(r.status, 0) << w.text << ", " << c.text << "\n" << r.err;
-            EXPECT_EQ(r.err, "") << w.text << ", " << c.text;
-            Framebuffer screen;
-            ASSERT_TRUE(LoadShot(shot, &screen)) << w.text << ", " << c.text;
-            EXPECT_TRUE(SorryBoxSays(screen, "Could not create C:\\_DAT\\NOTE.ENV")) << w.text << ", " << c.text;
-            // Neither NOTE.ENV nor the configuration, and no temporary file beside them.
-            EXPECT_EQ(Tree(s.Drive()), before) << w.text << ", " << c.text;
+            // The file is the user's own, to write in.
+            const passwd* nobody = getpwnam("nobody");
+            for (const char* file : {"_DAT/NOTE.ENV", "envtune.cfg"}) {
+                if (w.lock == Lock::NOBODY && fs::exists(s.Drive(file))) {
+                    ASSERT_EQ(chown(s.Drive(file).c_str(), nobody->pw_uid, nobody->pw_gid), 0) << file;
+                }
+            }
+            std::string what = std::string(w.text) + ", " + c.text;
+            std::string shot = s.Outside() + "/after.png";
+            ProcessResult r = s.Run(c.oldNote ? "F10 F3" : "F10 F3 shot=" + shot + " Enter");
+            EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+            EXPECT_EQ(r.err, "") << what;
+            if (!c.oldNote) {
+                Framebuffer screen;
+                ASSERT_TRUE(LoadShot(shot, &screen)) << what;
+                EXPECT_TRUE(SorryBoxSays(screen, "Could not create C:\\_DAT\\NOTE.ENV")) << what;
+                // Neither NOTE.ENV nor the configuration, and no temporary file beside them.
+                EXPECT_EQ(Tree(s.Drive()), before) << what;
+                continue;
+            }
+            std::string config = std::string(c.oldConfig ? c.oldConfig : "") + DefaultConfig();
+            EXPECT_EQ(Tree(s.Drive()), "_DAT/\n_DAT/NOTE.ENV=" + DefaultNoteEnv() + "\nenvtune.cfg=" + config + "\n") << what;
         }
     }
     if (ran == 0)
         GTEST_SKIP() << "no folder that the superuser cannot write in: " << skipped;
+    if (!skipped.empty())
+        std::printf("[ NOTE     ] not tried: %s\n", skipped.c_str());
+}
+
+// Files that refuse part of the replacement even to the superuser: one that takes no writing
+// at all is not saved, one that cannot be renamed over (mounted on its own) or sits in a folder
+// that takes no new file is written in place.
+TEST(FaultDat, FilesThatRefuseTheReplacement)
+{
+    enum Way { IMMUTABLE_FILE, BIND_MOUNTED_FILE, IMMUTABLE_FOLDER };
+    struct Case {
+        const char* text;
+        const char* file;   // on C:
+        Way way;
+        const char* sorry;  // the box's message, or null for none
+        bool noteSaved, configSaved;
+    };
+    const Case cases[] = {
+        {"NOTE.ENV immutable", "_DAT/NOTE.ENV", IMMUTABLE_FILE, "Could not create C:\\_DAT\\NOTE.ENV", false, false},
+        {"NOTE.ENV mounted on its own", "_DAT/NOTE.ENV", BIND_MOUNTED_FILE, nullptr, true, true},
+        {"envtune.cfg immutable", "envtune.cfg", IMMUTABLE_FILE, nullptr, true, false},
+        {"envtune.cfg mounted on its own", "envtune.cfg", BIND_MOUNTED_FILE, nullptr, true, true},
+        {"envtune.cfg in an immutable drive folder", "envtune.cfg", IMMUTABLE_FOLDER, nullptr, true, true},
+    };
+    // A configuration without values, so that the values saved are the defaults.
+    const std::string oldNote = "the previous NOTE.ENV", oldConfig = "; previous\r\n";
+    std::string skipped;
+    for (const Case& c : cases) {
+        Scratch s;
+        WriteBytes(s.Drive("_DAT/NOTE.ENV"), oldNote);
+        WriteBytes(s.Drive("envtune.cfg"), oldConfig);
+        std::string file = s.Drive(c.file);
+        std::unique_ptr<Immutable> immutable;
+        std::unique_ptr<BindMountedFile> mounted;
+        std::string why;
+        if (c.way == BIND_MOUNTED_FILE) {
+            WriteBytes(s.Temp("MOUNTED"), ReadBytes(file));
+            mounted = std::make_unique<BindMountedFile>(s.Temp("MOUNTED"), file);
+            why = mounted->Why();
+        } else {
+            immutable = std::make_unique<Immutable>(c.way == IMMUTABLE_FILE ? file : s.Drive());
+            why = immutable->Why();
+        }
+        if (!why.empty()) {
+            skipped += std::string(c.text) + ": " + why + "; ";
+            continue;
+        }
+        std::string shot = s.Temp("after.png");
+        ProcessResult r = s.Run(c.sorry ? "F10 F3 shot=" + shot + " Enter" : "F10 F3");
+        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << c.text;
+        if (c.sorry) {
+            Framebuffer screen;
+            ASSERT_TRUE(LoadShot(shot, &screen)) << c.text;
+            EXPECT_TRUE(SorryBoxSays(screen, c.sorry)) << c.text;
+        }
+        std::string note = c.noteSaved ? DefaultNoteEnv() : oldNote;
+        std::string config = c.configSaved ? oldConfig + DefaultConfig() : oldConfig;
+        EXPECT_EQ(Tree(s.Drive()), "_DAT/\n_DAT/NOTE.ENV=" + note + "\nenvtune.cfg=" + config + "\n") << c.text;
+        if (mounted) {
+            EXPECT_EQ(ReadBytes(s.Temp("MOUNTED")), ReadBytes(file)) << c.text << ": written through the mount";
+        }
+    }
     if (!skipped.empty())
         std::printf("[ NOTE     ] not tried: %s\n", skipped.c_str());
 }

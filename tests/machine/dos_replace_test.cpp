@@ -1,0 +1,292 @@
+// Replacement streams on hosts that refuse parts of the whole-file replacement: a folder that
+// takes no new file, a file that cannot be renamed over, a file that takes no writing at all,
+// names that are not regular files; and the temporaries that signals and killed runs leave.
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <memory>
+
+#include "machine/dos_fixture.h"
+#include "support/host_faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using DosReplaceTest = DosTest;
+
+// The names in a folder, without opening any of them.
+std::string Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    std::string out;
+    for (const std::string& n : names)
+        out += n + " ";
+    return out;
+}
+
+struct Save {
+    const char* path;
+    bool asNobody;
+};
+
+// 0 saved; 1 the close failed; 10 + the DOS error when the stream could not be opened.
+int ReplaceWithNew(void* context)
+{
+    auto* save = static_cast<Save*>(context);
+    alarm(10);   // a write that waits on a FIFO shows as a failed run, not a hung test
+    if (save->asNobody) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            return 99;
+    }
+    DosFile* f = DosFopenReplace(save->path, "wb");
+    if (!f)
+        return 10 + DosGetLastError();
+    DosFwrite("new", 1, 3, f);
+    return DosFclose(f) == 0 ? 0 : 1;
+}
+
+TEST_F(DosReplaceTest, WhereNoTemporaryCanTakeItsPlaceTheFileIsWrittenInPlace)
+{
+    enum Way { IMMUTABLE_FOLDER, BIND_MOUNTED_FILE, IMMUTABLE_FILE, NEW_FILE_IN_IMMUTABLE_FOLDER, FOLDER_NOT_WRITABLE };
+    struct Case {
+        const char* text;
+        Way way;
+        int want;
+        std::string after;   // the file's bytes, as reached through C:
+        std::string tree;    // the _DAT folder afterwards
+    };
+    const Case cases[] = {
+        {"an immutable folder, the file writable", IMMUTABLE_FOLDER, 0, "new", "KEEP.TXT=new\n"},
+        {"a file mounted on its own: renaming over it is refused", BIND_MOUNTED_FILE, 0, "new", "KEEP.TXT=new\n"},
+        {"an immutable file: cannot be created", IMMUTABLE_FILE, 10 + DOSERR_ACCESS_DENIED, "previous",
+         "KEEP.TXT=previous\n"},
+        {"no file in an immutable folder", NEW_FILE_IN_IMMUTABLE_FOLDER, 10 + DOSERR_ACCESS_DENIED, "", ""},
+        {"a folder without write permission, the file nobody's", FOLDER_NOT_WRITABLE, 0, "new", "KEEP.TXT=new\n"},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        fs::remove_all(drive.Host("_DAT"));
+        drive.MakeDir("_DAT");
+        if (c.way != NEW_FILE_IN_IMMUTABLE_FOLDER)
+            drive.Write("_DAT/KEEP.TXT", "previous");
+        std::unique_ptr<Immutable> immutable;
+        std::unique_ptr<BindMountedFile> mounted;
+        Save save{"c:\\_dat\\keep.txt", false};
+        std::string why;
+        switch (c.way) {
+        case IMMUTABLE_FOLDER:
+        case NEW_FILE_IN_IMMUTABLE_FOLDER:
+            immutable = std::make_unique<Immutable>(drive.Host("_DAT"));
+            why = immutable->Why();
+            break;
+        case IMMUTABLE_FILE:
+            immutable = std::make_unique<Immutable>(drive.Host("_DAT/KEEP.TXT"));
+            why = immutable->Why();
+            break;
+        case BIND_MOUNTED_FILE:
+            WriteHostFile(drive.Outside() + "/MOUNTED.TXT", "previous");
+            mounted = std::make_unique<BindMountedFile>(drive.Outside() + "/MOUNTED.TXT", drive.Host("_DAT/KEEP.TXT"));
+            why = mounted->Why();
+            break;
+        case FOLDER_NOT_WRITABLE:
+            // The superuser writes in any folder; nobody writes in its own file only.
+            if (geteuid() != 0 || !getpwnam("nobody"))
+                why = "needs the superuser and a user nobody";
+            else if (chown(drive.Host("_DAT/KEEP.TXT").c_str(), getpwnam("nobody")->pw_uid, 0) != 0 ||
+                     chmod(drive.Host("_DAT").c_str(), 0755) != 0 || chmod(drive.Root().c_str(), 0755) != 0 ||
+                     chmod(fs::path(drive.Root()).parent_path().c_str(), 0755) != 0)
+                why = "cannot give the file to nobody";
+            save.asNobody = true;
+            break;
+        }
+        if (!why.empty()) {
+            skipped += std::string(c.text) + ": " + why + "; ";
+            continue;
+        }
+        EXPECT_EQ(RunInChild(ReplaceWithNew, &save), c.want) << c.text;
+        EXPECT_EQ(ReadDos("c:\\_dat\\keep.txt"), c.after.empty() ? "<error 2>" : c.after) << c.text;
+        if (mounted) {
+            EXPECT_EQ(ReadHostFile(drive.Outside() + "/MOUNTED.TXT"), c.after) << c.text;
+        }
+        // Nothing beside it: no temporary stays behind.
+        EXPECT_EQ(DescribeTree(drive.Host("_DAT")), c.tree) << c.text;
+    }
+    if (!skipped.empty())
+        std::printf("[ NOTE     ] not tried: %s\n", skipped.c_str());
+}
+
+TEST_F(DosReplaceTest, WhatIsNotARegularFileIsNeitherReplacedNorWrittenThrough)
+{
+    enum Kind { FIFO, SOCKET, LINK_TO_DEVICE, LINK_TO_NOTHING };
+    struct Case {
+        const char* text;
+        Kind kind;
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"a FIFO", FIFO, fs::file_type::fifo},
+        {"a socket", SOCKET, fs::file_type::socket},
+        {"a link to a device", LINK_TO_DEVICE, fs::file_type::symlink},
+        {"a link to nothing", LINK_TO_NOTHING, fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        for (bool replace : {true, false}) {
+            std::string host = drive.Host("envtune.cfg");
+            fs::remove(host);
+            int sock = -1;
+            switch (c.kind) {
+            case FIFO: ASSERT_EQ(mkfifo(host.c_str(), 0644), 0) << c.text; break;
+            case SOCKET: {
+                sock = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                ASSERT_LT(host.size(), sizeof addr.sun_path) << c.text;
+                std::memcpy(addr.sun_path, host.c_str(), host.size() + 1);
+                ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << c.text;
+                break;
+            }
+            case LINK_TO_DEVICE: fs::create_symlink("/dev/null", host); break;
+            case LINK_TO_NOTHING: fs::create_symlink(drive.Outside() + "/NOTHING.CFG", host); break;
+            }
+            std::string what = std::string(c.text) + (replace ? ", replaced" : ", written");
+            struct Attempt {
+                bool replace;
+            } attempt{replace};
+            int status = RunInChild(
+                [](void* p) {
+                    alarm(10);
+                    bool replace = static_cast<Attempt*>(p)->replace;
+                    DosFile* f = replace ? DosFopenReplace("c:\\envtune.cfg", "w") : DosFopen("c:\\envtune.cfg", "w");
+                    if (!f)
+                        return DosGetLastError() == DOSERR_ACCESS_DENIED ? 0 : 2;
+                    DosFputs("[Settings]\n", f);
+                    DosFclose(f);
+                    return 1;
+                },
+                &attempt);
+            EXPECT_EQ(status, 0) << what << ": " << (status == 1 ? "written" : "not refused as access denied");
+            EXPECT_EQ(fs::symlink_status(host).type(), c.type) << what;
+            EXPECT_FALSE(fs::exists(drive.Outside() + "/NOTHING.CFG")) << what;
+            EXPECT_EQ(Names(drive.Root()), "_DAT envtune.cfg ") << what << ": nothing beside it";
+            if (sock >= 0)
+                close(sock);
+        }
+    }
+}
+
+// The result of a save that a signal interrupts, told by how the child ended.
+struct Interrupted {
+    int sig;
+    void (*before)(int);   // the action the program had for the signal: SIG_DFL, SIG_IGN or a handler
+};
+
+void EndsWithStatus7(int) { _exit(7); }
+
+int SignalDuringSave(Interrupted* how)
+{
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(how->sig, how->before);
+        DosFile* f = DosFopenReplace("c:\\_dat\\note.env", "wb");
+        if (!f)
+            _exit(20);
+        DosFwrite("new", 1, 3, f);
+        raise(how->sig);
+        _exit(DosFclose(f) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFSIGNALED(status) ? 100 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST_F(DosReplaceTest, ASignalThatEndsTheProgramDuringASaveTakesTheTemporaryWithIt)
+{
+    struct Case {
+        const char* text;
+        Interrupted how;
+        int want;            // 100 + a signal that ended the run, else its exit status
+        const char* after;   // NOTE.ENV afterwards
+    };
+    const Case cases[] = {
+        {"SIGTERM", {SIGTERM, SIG_DFL}, 100 + SIGTERM, "previous"},
+        {"SIGINT", {SIGINT, SIG_DFL}, 100 + SIGINT, "previous"},
+        {"SIGHUP", {SIGHUP, SIG_DFL}, 100 + SIGHUP, "previous"},
+        {"SIGTERM, the front end's own handler still runs", {SIGTERM, EndsWithStatus7}, 7, "previous"},
+        {"SIGHUP ignored: the save goes on", {SIGHUP, SIG_IGN}, 0, "new"},
+    };
+    for (const Case& c : cases) {
+        drive.Write("_DAT/NOTE.ENV", "previous");
+        Interrupted how = c.how;
+        EXPECT_EQ(SignalDuringSave(&how), c.want) << c.text;
+        EXPECT_EQ(DescribeTree(drive.Host("_DAT")), std::string("NOTE.ENV=") + c.after + "\n") << c.text;
+    }
+    // A save after the signals' end finds the program's actions as they were.
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+pid_t DeadProcess()
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(DosReplaceTest, ASaveRemovesTheTemporariesThatEndedRunsLeftInItsFolder)
+{
+    std::string dead = std::to_string(DeadProcess());
+    std::string running = std::to_string(getppid());
+    std::string own = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".envtune-" + dead + "-1", true},
+        {".envtune-" + dead + "-27", true},
+        {".envtune-" + running + "-1", false},   // another run may be saving now
+        {".envtune-" + own + "-1", false},
+        {".envtune-" + dead + "-1.bak", false},
+        {".envtune-" + dead + "-", false},
+        {".envtune-" + dead, false},
+        {".envtune-0" + dead + "-1", false},
+        {".envtune-x" + dead + "-1", false},
+        {"envtune-" + dead + "-1", false},
+        {".Envtune-" + dead + "-1", false},
+    };
+    for (const Case& c : cases)
+        drive.Write("_DAT/" + c.name, "left");
+    // Only files are removed: not a link of that name, nor a folder.
+    fs::create_symlink(drive.Host("_DAT/.envtune-" + dead + "-1"), drive.Host("_DAT/.envtune-" + dead + "-2"));
+    drive.MakeDir("_DAT/.envtune-" + dead + "-3");
+    drive.Write("SAVED.TXT", "other folder");
+    drive.Write(".envtune-" + dead + "-9", "another folder's");
+
+    DosFile* f = DosFopenReplace("c:\\_dat\\note.env", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(DosFclose(f), 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(drive.Exists("_DAT/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_symlink(drive.Host("_DAT/.envtune-" + dead + "-2")));
+    EXPECT_TRUE(fs::is_directory(drive.Host("_DAT/.envtune-" + dead + "-3")));
+    EXPECT_TRUE(drive.Exists(".envtune-" + dead + "-9")) << "only the folder saved into is cleaned";
+}
+
+}  // namespace
