@@ -93,6 +93,37 @@ bool WriteEntry(DosFile* file, const ConfigEntry* e)
     return PutValue(file, e->value, NeedsQuotes(e->value)) && DosFputs("\n", file) != EOF;
 }
 
+// Reads the next piece of at most 255 characters into the 256-byte buffer. The stream reads
+// no further than the buffer, so a line of exactly 255 characters leaves its line break for the
+// next read; that break belongs to the piece it ends, not to an empty line of its own. The
+// character read to find out starts the next piece when it is not the break.
+struct PieceReader {
+    DosFile* file;
+    int carried = -1;
+};
+
+bool ReadPiece(PieceReader* r, char* piece)
+{
+    constexpr int kSize = 256;
+    int start = 0;
+    if (r->carried >= 0) {
+        piece[start++] = static_cast<char>(r->carried);
+        r->carried = -1;
+    }
+    // The read says nothing of how much it took; its terminator falling on the last byte does.
+    piece[kSize - 1] = 1;
+    if (!DosFgets(piece + start, kSize - start, r->file)) {
+        piece[start] = '\0';
+        return start > 0;
+    }
+    if (piece[kSize - 1] == '\0' && piece[kSize - 2] != '\n') {
+        char next[2];
+        if (DosFgets(next, sizeof next, r->file) && next[0] != '\n')
+            r->carried = static_cast<unsigned char>(next[0]);
+    }
+    return true;
+}
+
 }  // namespace
 
 void ReadConfig(const char* programPath)
@@ -123,7 +154,8 @@ void LoadConfigFile(const char* name)
     AddConfigEntry(currentSection, MemStrDup(""), currentSection ? MemStrDup(currentSection) : nullptr, 0);
     char piece[256];
     int16_t line = 0;
-    while (DosFgets(piece, sizeof piece, file)) {
+    PieceReader reader{file};
+    while (ReadPiece(&reader, piece)) {
         line = static_cast<int16_t>(static_cast<uint16_t>(line) + 1u);
         ParseLine(piece, line);
     }

@@ -120,8 +120,8 @@ TEST_F(ConfigParseTest, LongLinesAreTakenInPiecesOf255)
         std::vector<size_t> pieces;
     };
     const Case cases[] = {
-        {254, {254}}, {255, {255, 0}}, {256, {255, 1}}, {300, {255, 45}},
-        {509, {255, 254}}, {510, {255, 255, 0}}, {511, {255, 255, 1}},
+        {254, {254}}, {255, {255}}, {256, {255, 1}}, {300, {255, 45}},
+        {509, {255, 254}}, {510, {255, 255}}, {511, {255, 255, 1}},
     };
     for (const Case& c : cases) {
         FreeConfig();
@@ -141,6 +141,38 @@ TEST_F(ConfigParseTest, LongLinesAreTakenInPiecesOf255)
         EXPECT_STREQ(e->key, "after") << c.length;
         EXPECT_EQ(Saved(), want + "after=1\r\n") << c.length;
     }
+}
+
+// The line break after a full piece ends that piece: writing back what was read, again and again,
+// changes nothing once the long lines are in pieces.
+TEST_F(ConfigParseTest, SavingWhatWasReadAgainChangesNothing)
+{
+    struct Case {
+        const char* text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"255 characters", std::string(255, 'a') + "\r\nk=v\r\n"},
+        {"255 characters at the end", "k=v\r\n" + std::string(255, 'a') + "\r\n"},
+        {"255 characters, LF alone", std::string(255, 'a') + "\nk=v\n"},
+        {"510 characters", std::string(510, 'b') + "\r\n"},
+        {"256 characters", std::string(256, 'c') + "\r\n"},
+        {"a key line of 255", "k=" + std::string(253, 'v') + "\r\n\r\nnext=1\r\n"},
+        {"255 then a blank line", std::string(255, 'd') + "\r\n\r\n"},
+        {"255 then Ctrl-Z", std::string(255, 'e') + "\x1A"},
+        {"255 without a final line break", std::string(255, 'f')},
+    };
+    for (const Case& c : cases) {
+        FreeConfig();
+        Load(c.bytes);
+        std::string once = Saved();
+        FreeConfig();
+        Load(once);
+        EXPECT_EQ(Saved(), once) << c.text;
+    }
+    FreeConfig();
+    Load(std::string(255, 'a') + "\r\n\r\nk=v\r\n");
+    EXPECT_EQ(Saved(), std::string(255, 'a') + "\r\n\r\nk=v\r\n") << "a blank line of its own stays";
 }
 
 TEST_F(ConfigParseTest, BadInputHasADefinedResult)
