@@ -12,6 +12,10 @@ struct ConfigEntry {
     int16_t line;    // 1-based line in the file; 0 for the file entry
 };
 
+// A configuration is a few hundred bytes. A file larger than this is not read, as one that cannot
+// be opened; the user hears of it, and this run does not write over it.
+constexpr uint32_t CONFIG_MAX_BYTES = 1u << 20;
+
 // Flag of StoreConfigValue: an existing value may be replaced.
 constexpr int16_t CFG_REPLACE = 1;
 

@@ -146,7 +146,7 @@ void LoadConfigFile(const char* name)
 {
     if (!name || std::strlen(name) >= kNameSize)
         return;
-    DosFile* file = DosFopen(name, "r");
+    DosFile* file = DosFopenBounded(name, "r", CONFIG_MAX_BYTES);
     if (!file)
         return;
     std::strcpy(loadedName, name);

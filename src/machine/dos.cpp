@@ -9,6 +9,10 @@ Dos& D() { return TheMachine().DosDrives(); }
 
 DosFile* DosFopen(const char* path, const char* mode) { return D().Fopen(path, mode); }
 DosFile* DosFopenReplace(const char* path, const char* mode) { return D().FopenReplace(path, mode); }
+DosFile* DosFopenBounded(const char* path, const char* mode, uint32_t maxBytes)
+{
+    return D().FopenBounded(path, mode, maxBytes);
+}
 char* DosFgets(char* buffer, int size, DosFile* file) { return D().Fgets(buffer, size, file); }
 size_t DosFread(void* buffer, size_t size, size_t count, DosFile* file) { return D().Fread(buffer, size, count, file); }
 size_t DosFwrite(const void* buffer, size_t size, size_t count, DosFile* file) { return D().Fwrite(buffer, size, count, file); }

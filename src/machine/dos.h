@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // DOS error codes as interrupt 21h reports them.
@@ -107,6 +108,7 @@ public:
     // The C library's streams over DOS paths.
     DosFile* Fopen(const char* path, const char* mode);
     DosFile* FopenReplace(const char* path, const char* mode);
+    DosFile* FopenBounded(const char* path, const char* mode, uint32_t maxBytes);
     char* Fgets(char* buffer, int size, DosFile* file);
     size_t Fread(void* buffer, size_t size, size_t count, DosFile* file);
     size_t Fwrite(const void* buffer, size_t size, size_t count, DosFile* file);
@@ -137,7 +139,8 @@ private:
     int16_t Resolve(const char* path, bool writing, Resolved* out);
     Ready CheckReady(uint8_t drive, bool writing);
     int16_t Fail(int16_t error) { lastError_ = error; return error; }
-    DosFile* Open(const char* path, const char* mode, bool replace);
+    DosFile* Open(const char* path, const char* mode, bool replace, uint32_t maxBytes = 0);
+    bool LeftAlone(const Resolved& r) const;
     std::string DosPathOfHost(const std::string& host, bool wantDir);
     void ResetDrives();
 
@@ -146,6 +149,8 @@ private:
     int16_t lastError_ = 0;
     CritErrVector critVector_ = DosDefaultCritErrHandler;
     uint8_t critAnswers_ = CRIT_DEFAULT_ANSWERS;
+    // Host files (device, inode) that were too large to read: this run writes none of them.
+    std::vector<std::pair<uint64_t, uint64_t>> leftAlone_;
 };
 
 // Test seam: host folders as a user who is neither root nor their owner sees them (a folder
@@ -168,6 +173,10 @@ DosFile* DosFopen(const char* path, const char* mode);
 // Writes under a temporary name beside the file and puts it in the file's place only on a clean
 // close; a failed write or close leaves the old file as it was. Modes "w" and "wb".
 DosFile* DosFopenReplace(const char* path, const char* mode);
+// Opens a file for reading only when it holds at most maxBytes. A larger one is not opened
+// (access denied); the user is told after the program ends, and no later open of this run
+// writes to it, so that what could not be read is not replaced by what was not read.
+DosFile* DosFopenBounded(const char* path, const char* mode, uint32_t maxBytes);
 char* DosFgets(char* buffer, int size, DosFile* file);
 size_t DosFread(void* buffer, size_t size, size_t count, DosFile* file);
 size_t DosFwrite(const void* buffer, size_t size, size_t count, DosFile* file);

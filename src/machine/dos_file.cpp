@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "machine/dos_internal.h"
+#include "machine/host_notes.h"
 
 namespace {
 
@@ -143,6 +145,16 @@ bool CopyInPlace(FILE* temp, int targetFd)
     return !std::ferror(temp) && fsync(targetFd) == 0;
 }
 
+// "1 MiB" for the person reading the note.
+std::string SizeText(uint32_t bytes)
+{
+    if (bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes % (1u << 10) == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 DosFile::~DosFile()
@@ -156,10 +168,16 @@ DosFile::~DosFile()
         close(targetFd);
 }
 
-DosFile* Dos::Open(const char* path, const char* mode, bool replace)
+bool Dos::LeftAlone(const Resolved& r) const
+{
+    std::pair<uint64_t, uint64_t> id{r.st.st_dev, r.st.st_ino};
+    return r.exists && std::find(leftAlone_.begin(), leftAlone_.end(), id) != leftAlone_.end();
+}
+
+DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t maxBytes)
 {
     Mode m;
-    if (!ParseMode(mode, &m) || (replace && (m.kind != 'w' || m.update))) {
+    if (!ParseMode(mode, &m) || (replace && (m.kind != 'w' || m.update)) || (maxBytes && (m.kind != 'r' || m.update))) {
         Fail(DOSERR_INVALID_ACCESS);
         return nullptr;
     }
@@ -176,7 +194,7 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace)
         return nullptr;
     }
     struct stat other;
-    if ((r.exists && writing && dosfs::IsReadOnly(r.st)) || (!r.exists && lstat(r.host.c_str(), &other) == 0)) {
+    if ((r.exists && writing && (dosfs::IsReadOnly(r.st) || LeftAlone(r))) || (!r.exists && lstat(r.host.c_str(), &other) == 0)) {
         // What DOS does not see under that name (a FIFO, a socket, a device, a link to nothing)
         // is not a file of DOS's to write, and stays as it is.
         Fail(DOSERR_ACCESS_DENIED);
@@ -188,6 +206,12 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace)
         OpenReplacement(r, file.get());
     else
         file->file.reset(std::fopen(r.host.c_str(), HostMode(m)));
+    struct stat st;
+    if (file->file && maxBytes && fstat(fileno(file->file.get()), &st) == 0 && st.st_size > off_t{maxBytes}) {
+        leftAlone_.push_back({st.st_dev, st.st_ino});
+        HostNote(NoteKind::Warning, r.host + " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
+        file->file.reset();
+    }
     if (!file->file) {
         Fail(DOSERR_ACCESS_DENIED);
         return nullptr;
@@ -198,6 +222,10 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace)
 }
 
 DosFile* Dos::Fopen(const char* path, const char* mode) { return Open(path, mode, false); }
+DosFile* Dos::FopenBounded(const char* path, const char* mode, uint32_t maxBytes)
+{
+    return Open(path, mode, false, maxBytes);
+}
 DosFile* Dos::FopenReplace(const char* path, const char* mode) { return Open(path, mode, true); }
 
 namespace {

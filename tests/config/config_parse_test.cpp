@@ -215,12 +215,13 @@ TEST_F(ConfigParseTest, BinaryJunkLoadsAndSavesAsDosText)
     EXPECT_EQ(saved.find('\x1A'), std::string::npos);
 }
 
-TEST_F(ConfigParseTest, ASeveralMegabyteFileLoadsEditsAndSaves)
+TEST_F(ConfigParseTest, AFileJustWithinTheBoundLoadsEditsAndSaves)
 {
     std::string bytes;
-    for (int i = 0; bytes.size() < 4 * 1024 * 1024; ++i)
+    for (int i = 0; bytes.size() < CONFIG_MAX_BYTES - 100; ++i)
         bytes += "key" + std::to_string(i) + " = value" + std::to_string(i) + "\r\n";
     bytes += "[Settings]\r\nPageLength=66\r\n";
+    ASSERT_LE(bytes.size(), CONFIG_MAX_BYTES);
     Load(bytes);
     EXPECT_STREQ(GetConfigString("Settings", "PageLength", "60"), "66");
     EXPECT_STREQ(GetConfigString("C:\\ENVTUNE.CFG", "key7", ""), "value7");

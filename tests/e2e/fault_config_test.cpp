@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -107,6 +108,22 @@ TEST(FaultConfig, ConfigurationWithoutReadPermissionGivesTheDefaults)
         EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text << ": the remembered values were not read";
         EXPECT_EQ(ReadBytes(cfg), c.after) << c.text;
     }
+}
+
+// A configuration file past the bound: the defaults, one line after the program ends, and the
+// file as it was, although the run saves into the very same file.
+TEST(FaultConfig, ConfigurationLargerThanTheBoundIsNotReadNorWrittenOver)
+{
+    Scratch s;
+    std::string cfg = s.Drive("ENVTUNE.CFG");
+    std::string huge = std::string(kRemembered) + std::string((1u << 20) - std::strlen(kRemembered) + 1, '\n');
+    WriteBytes(cfg, huge);
+    ProcessResult r = s.Run("F10 F3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "envtune: " + cfg + " is larger than 1 MiB: not read, and left as it was\n");
+    EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << "the remembered values were not read";
+    EXPECT_TRUE(ReadBytes(cfg) == huge) << "the file was written over";
+    EXPECT_EQ(FindCaseless(s.Drive(), "envtune.cfg"), cfg) << "and no second file beside it";
 }
 
 }  // namespace
