@@ -158,8 +158,12 @@ void DrawFKeyBar(const char* const labels[10])
         SetRule(3);
         SetFont(FONT_8X8);
         if (labels[i]) {
+            // A label wider than its box is centred all the same and cut at the box's edges: it
+            // would run into the boxes beside it, and F1's past the strip that callers save.
             int16_t w = static_cast<int16_t>(std::strlen(labels[i]) * 8);
+            SetClip(x, 190, static_cast<int16_t>(x + 57), 199);
             TextAt(static_cast<int16_t>(x + (57 - w) / 2), 191, labels[i]);
+            SetClip(0, 0, 639, 199);
         }
         // Three groups of 4, 4 and 2 keys, as the palmtop's keyboard has them.
         x = static_cast<int16_t>(x + (i == 3 || i == 7 ? 64 : 60));

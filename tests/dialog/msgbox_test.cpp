@@ -312,7 +312,9 @@ TEST_F(MsgBoxTest, ALongTextIsCut)
 // The whole screen, bar strip included, is put back byte for byte.
 TEST_F(MsgBoxTest, TheScreenIsRestoredByteForByte)
 {
-    const char* buttonSets[] = {kYesNo, "&OK", nullptr};
+    // Labels wider than their 57-pixel boxes, F1's starting left of the strip, are cut at their
+    // boxes: none of them leaves a mark once the box has closed.
+    const char* buttonSets[] = {kYesNo, "&OK", nullptr, "&Copy [F1:Clipboard]", "&Go [F1:TooLongLabel]|&All [F10:Everything]"};
     for (const char* buttons : buttonSets) {
         uint8_t* bits = TheMachine().Screen().MutableBits();
         uint32_t seed = 99;
@@ -328,7 +330,7 @@ TEST_F(MsgBoxTest, TheScreenIsRestoredByteForByte)
         // While the box was up the strip showed the bar, when there was one.
         ASSERT_FALSE(script.shots.empty());
         const bool barShown = std::memcmp(script.shots[0].data() + 190 * 80, before.data() + 190 * 80, 10 * 80) != 0;
-        EXPECT_EQ(barShown, buttons == kYesNo) << (buttons ? buttons : "no buttons");
+        EXPECT_EQ(barShown, buttons && std::strchr(buttons, '[')) << (buttons ? buttons : "no buttons");
     }
 }
 

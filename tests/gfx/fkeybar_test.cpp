@@ -23,4 +23,37 @@ TEST(FKeyBar, TenLabelsOnTheScreen)
     EXPECT_TRUE(MatchesGolden(fb, "fkeybar"));
 }
 
+// A label wider than its box is cut at the box's edges: nothing of it lands in the gaps, left of
+// the bar (where no saved strip would put the screen back) or in the boxes beside it.
+TEST(FKeyBar, LabelsWiderThanTheirBoxesStayInThem)
+{
+    ScopedMachine machine;
+    ResetGraphState();
+    machine->Screen().SetMode(0x06);
+    const char* wide = "TooLongLabel";   // 96 pixels in a 57-pixel box
+    const char* labels[10] = {wide, "Clipboard", nullptr, wide, wide, nullptr, nullptr, wide, wide, wide};
+    DrawFKeyBar(labels);
+    const Framebuffer& fb = machine->Screen();
+    const int lefts[10] = {31, 91, 151, 211, 275, 335, 395, 455, 519, 579};
+    for (int y = 190; y < 200; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            int box = -1;
+            for (int i = 0; i < 10; ++i)
+                if (x >= lefts[i] && x <= lefts[i] + 57)
+                    box = i;
+            if (box < 0) {
+                EXPECT_EQ(fb.Pixel(x, y), 0) << "outside the boxes at (" << x << ", " << y << ")";
+            } else if (!labels[box] || y == 190 || y == 199) {
+                EXPECT_EQ(fb.Pixel(x, y), 1) << "box " << box + 1 << " without text at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    // Inside its box the label still shows: background-coloured dots among the foreground.
+    int holes = 0;
+    for (int x = 31; x <= 88; ++x)
+        for (int y = 191; y < 199; ++y)
+            holes += fb.Pixel(x, y) == 0;
+    EXPECT_GT(holes, 20);
+}
+
 }  // namespace

@@ -126,8 +126,10 @@ TEST_F(GraphTest, FKeyLabelWiderThanItsBoxStartsLeftOfIt)
 {
     const char* labels[10] = {"TooLongLabel"};
     DrawFKeyBar(labels);
-    // 12 characters are 96 pixels: (57 - 96) / 2 = -19, so the text starts at 31 - 19.
-    EXPECT_TRUE(rec.Contains("Text(12,191,\"TooLongLabel\")")) << rec.Joined();
+    // 12 characters are 96 pixels: (57 - 96) / 2 = -19, so the text starts at 31 - 19, cut at
+    // the box's edges; the whole screen is drawable again afterwards.
+    EXPECT_TRUE(rec.InOrder({"SetClip(31,190,88,199)", "Text(12,191,\"TooLongLabel\")", "SetClip(0,0,639,199)"}))
+        << rec.Joined();
 }
 
 TEST_F(GraphTest, SaveImageAllocatesOnlyWithoutABuffer)
