@@ -8,14 +8,29 @@ namespace {
 constexpr size_t kMaxData = 0xFFFF;
 
 const char kHostOwner[] = "host";
+constexpr size_t kTraceLength = 32;
 const char kTextFormat[] = "TEXT";
 }  // namespace
 
 ClipboardService::ClipboardService() = default;
 ClipboardService::~ClipboardService() = default;
 
+void ClipboardService::Refuse(uint16_t function, uint16_t result)
+{
+    std::erase_if(refusals_, [&](const auto& r) { return r.first == function; });
+    if (result != CLIP_OK)
+        refusals_.push_back({function, result});
+}
+
 uint16_t ClipboardService::Dispatch(uint16_t function, const ClipboardArg* a)
 {
+    calls_.push_back(function);
+    if (calls_.size() > kTraceLength)
+        calls_.pop_front();
+    for (const auto& [refused, result] : refusals_) {
+        if (refused == function)
+            return result;
+    }
     switch (function) {
     case CLIP_OPEN: return Open();
     case CLIP_CLOSE: return Close();

@@ -2,9 +2,11 @@
 // memory. Present in the palmtop profiles, absent in the desktop profile.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Function codes in AX.
@@ -70,6 +72,11 @@ public:
     // For tests and front ends: the current clip's owner and the data of one of its formats.
     const std::string& ClipOwner() const { return clip_.owner; }
     std::optional<std::string> ClipData(const char* format) const;
+    // For tests, as a trace of interrupt 7Eh would show them: the last function codes dispatched,
+    // in order; and a function made to refuse (answer a non-zero result without acting) as a
+    // palmtop's service may, until it is given CLIP_OK again.
+    const std::deque<uint16_t>& Calls() const { return calls_; }
+    void Refuse(uint16_t function, uint16_t result);
 
 private:
     struct Part {
@@ -87,4 +94,6 @@ private:
     std::unique_ptr<Clip> building_;   // between 4703h and 4706h
     bool open_ = false;
     ClipboardHost* host_ = nullptr;
+    std::deque<uint16_t> calls_;
+    std::vector<std::pair<uint16_t, uint16_t>> refusals_;
 };

@@ -126,4 +126,33 @@ TEST_F(WindowCalls, NoRecordDrawsNothingButClosesTheGuard)
     EXPECT_TRUE(rec.Equals(want));
 }
 
+// x1 + ((x2 - x1) - width) / 2, on the corners' difference rather than the window's width, the
+// division truncating toward zero: an odd difference shows either mistake by one pixel, and so
+// does a title wider than the window.
+TEST_F(WindowCalls, TheTitleIsPlacedByTheCornersDifference)
+{
+    struct Case {
+        int16_t x1, x2;
+        uint16_t flags;
+        const char* title;
+        const char* text;   // the call that draws it
+    };
+    const Case cases[] = {
+        {100, 300, 0x0052, "Title", "Text(175,1,\"Title\")"},      // even difference: 200 - 50
+        {100, 301, 0x0052, "Title", "Text(175,1,\"Title\")"},      // odd: 201 - 50 = 151, halved 75
+        {0, 101, 0x0000, "ab", "Text(40,1,\"ab\")"},                // 101 - 20 = 81, halved 40
+        {10, 21, 0x0000, "ab", "Text(6,1,\"ab\")"},                 // 11 - 20 = -9, halved -4
+        {10, 22, WIN_SMALL_FONT, "abcd", "Text(0,1,\"abcd\")"},     // 12 - 32 = -20, halved -10
+        {10, 20, WIN_SMALL_FONT, "abc", "Text(3,1,\"abc\")"},       // 10 - 24 = -14, halved -7
+        {10, 23, WIN_SMALL_FONT, "abc", "Text(5,1,\"abc\")"},       // 13 - 24 = -11, halved -5
+    };
+    for (const Case& c : cases) {
+        rec.Clear();
+        Window* w = OpenWindow(c.flags, c.x1, 0, c.x2, 60, c.title);
+        ASSERT_NE(w, nullptr) << c.text;
+        EXPECT_TRUE(rec.Contains(c.text)) << c.text << ": " << rec.Joined();
+        CloseWindow(w);
+    }
+}
+
 }  // namespace

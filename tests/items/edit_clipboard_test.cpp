@@ -2,6 +2,7 @@
 // field's side of the service calls.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "edit_fixture.h"
 #include "items/clipboard.h"
@@ -104,6 +105,45 @@ TEST_F(EditTest, AClipboardThatWillNotOpen)
     EXPECT_EQ(Text(), "");
     EXPECT_EQ(Service().Close(), CLIP_OK);
     EXPECT_EQ(Service().Close(), CLIP_NOT_OPEN);
+}
+
+// A service that refuses a new clip (4703h) or has no text to give (4708h), whatever non-zero
+// code it answers: the exchange skips to closing the clipboard, and the field's text and the
+// clipboard's clip stay as they were. Cut still empties the field.
+TEST_F(EditTest, TheServicesRefusalsSkipToClosingTheClipboard)
+{
+    struct Case {
+        const char* text;
+        uint16_t function, result, key;
+        std::vector<uint16_t> calls;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"copy, 4703h answers 1", CLIP_OWNER, 1, KEY_COPY, {CLIP_OPEN, CLIP_OWNER, CLIP_CLOSE}, "mine"},
+        {"copy, 4703h answers FFFFh", CLIP_OWNER, 0xFFFF, KEY_COPY, {CLIP_OPEN, CLIP_OWNER, CLIP_CLOSE}, "mine"},
+        {"cut, 4703h answers 2", CLIP_OWNER, 2, KEY_CUT, {CLIP_OPEN, CLIP_OWNER, CLIP_CLOSE}, ""},
+        {"paste, 4708h answers 1", CLIP_READ_SIZE, 1, KEY_PASTE, {CLIP_OPEN, CLIP_READ_SIZE, CLIP_CLOSE}, "mine"},
+        {"paste, 4708h answers 8000h", CLIP_READ_SIZE, 0x8000, KEY_PASTE, {CLIP_OPEN, CLIP_READ_SIZE, CLIP_CLOSE},
+         "mine"},
+    };
+    for (const Case& c : cases) {
+        PutClip("theirs");
+        Service().Refuse(c.function, c.result);
+        Make(-10, 21, "mine");
+        Focus();
+        Key(KEY_HOME);
+        size_t before = Service().Calls().size();
+        EXPECT_EQ(Key(c.key), KEY_USED) << c.text;
+        std::vector<uint16_t> calls(Service().Calls().begin() + static_cast<long>(before), Service().Calls().end());
+        EXPECT_EQ(calls, c.calls) << c.text;
+        EXPECT_EQ(Text(), c.after) << c.text;
+        Service().Refuse(c.function, CLIP_OK);
+        EXPECT_EQ(Service().ClipOwner(), "Memo") << c.text;
+        EXPECT_EQ(Service().ClipData("TEXT"), std::optional<std::string>("theirs")) << c.text;
+        EXPECT_EQ(Service().Open(), CLIP_OK) << c.text << ": left closed";
+        Service().Close();
+        IhEdit(IM_DESTROY, 0, 0, &dlg, &items[0]);
+    }
 }
 
 class DesktopEdit : public EditTest {
