@@ -140,7 +140,7 @@ private:
     Ready CheckReady(uint8_t drive, bool writing);
     int16_t Fail(int16_t error) { lastError_ = error; return error; }
     DosFile* Open(const char* path, const char* mode, bool replace, uint32_t maxBytes = 0);
-    bool LeftAlone(const Resolved& r) const;
+    bool MayWrite(const Resolved& r) const;
     std::string DosPathOfHost(const std::string& host, bool wantDir);
     void ResetDrives();
 

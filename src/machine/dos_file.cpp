@@ -168,21 +168,29 @@ DosFile::~DosFile()
         close(targetFd);
 }
 
-bool Dos::LeftAlone(const Resolved& r) const
+bool Dos::MayWrite(const Resolved& r) const
 {
-    std::pair<uint64_t, uint64_t> id{r.st.st_dev, r.st.st_ino};
-    return r.exists && std::find(leftAlone_.begin(), leftAlone_.end(), id) != leftAlone_.end();
+    if (r.exists) {
+        std::pair<uint64_t, uint64_t> id{r.st.st_dev, r.st.st_ino};
+        return !dosfs::IsReadOnly(r.st) && std::find(leftAlone_.begin(), leftAlone_.end(), id) == leftAlone_.end();
+    }
+    // What DOS does not see under that name (a FIFO, a socket, a device, a link to nothing) is
+    // not a file of DOS's to write, and stays as it is.
+    struct stat st;
+    return lstat(r.host.c_str(), &st) != 0;
 }
 
 DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t maxBytes)
 {
     Mode m;
-    if (!ParseMode(mode, &m) || (replace && (m.kind != 'w' || m.update)) || (maxBytes && (m.kind != 'r' || m.update))) {
+    bool parsed = ParseMode(mode, &m);
+    bool writing = m.kind != 'r' || m.update;
+    // Only whole replacements are written beside the file; only reads are bounded.
+    if (!parsed || (replace && (m.kind != 'w' || m.update)) || (maxBytes && writing)) {
         Fail(DOSERR_INVALID_ACCESS);
         return nullptr;
     }
     Resolved r;
-    bool writing = m.kind != 'r' || m.update;
     if (Resolve(path, writing, &r) != 0)
         return nullptr;
     if (r.ignored || r.dos.empty() || r.isDir || r.trailingSeparator) {
@@ -193,10 +201,7 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
         Fail(DOSERR_FILE_NOT_FOUND);
         return nullptr;
     }
-    struct stat other;
-    if ((r.exists && writing && (dosfs::IsReadOnly(r.st) || LeftAlone(r))) || (!r.exists && lstat(r.host.c_str(), &other) == 0)) {
-        // What DOS does not see under that name (a FIFO, a socket, a device, a link to nothing)
-        // is not a file of DOS's to write, and stays as it is.
+    if (writing && !MayWrite(r)) {
         Fail(DOSERR_ACCESS_DENIED);
         return nullptr;
     }
@@ -329,9 +334,9 @@ int Dos::Fclose(DosFile* f)
         return ok ? 0 : EOF;
     }
     // A replacement takes the old file's place only when it is complete; else the temporary
-    // goes (the destructor removes it) and the old file stays as it was. Where the folder will
-    // not let it take the place, its text goes into the old file itself.
-    // A temporary that a signal removed is a save the program was asked to give up.
+    // goes (the destructor removes it) and the old file stays as it was. Where it cannot take
+    // the place, its text goes into the old file itself. One that a signal removed is a save
+    // the program was asked to give up.
     ok = ok && fsync(fileno(file)) == 0 && dosfs::TemporaryKept(f->tempSlot);
     if (ok && rename(f->tempHost.c_str(), f->targetHost.c_str()) == 0) {
         f->tempHost.clear();
