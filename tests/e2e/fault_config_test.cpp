@@ -120,7 +120,8 @@ TEST(FaultConfig, ConfigurationLargerThanTheBoundIsNotReadNorWrittenOver)
     WriteBytes(cfg, huge);
     ProcessResult r = s.Run("F10 F3");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "envtune: " + cfg + " is larger than 1 MiB: not read, and left as it was\n");
+    EXPECT_EQ(r.err, FileLines({cfg + " is larger than 1 MiB: not read, and left as it was",
+                                "wrote " + s.Drive("_DAT/note.env")}));
     EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << "the remembered values were not read";
     EXPECT_TRUE(ReadBytes(cfg) == huge) << "the file was written over";
     EXPECT_EQ(FindCaseless(s.Drive(), "envtune.cfg"), cfg) << "and no second file beside it";

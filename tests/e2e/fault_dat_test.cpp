@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/e2e.h"
 #include "support/host_faults.h"
@@ -112,7 +113,12 @@ TEST(FaultDat, DatFolderThatTakesNoNewFile)
             std::string shot = s.Outside() + "/after.png";
             ProcessResult r = s.Run(c.oldNote ? "F10 F3" : "F10 F3 shot=" + shot + " Enter");
             EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
-            EXPECT_EQ(r.err, "") << what;
+            std::vector<std::string> steps;
+            if (c.oldConfig)
+                steps.push_back("read " + s.Drive("envtune.cfg"));
+            if (c.oldNote)
+                steps.insert(steps.end(), {"wrote " + s.Drive("_DAT/NOTE.ENV"), "wrote " + s.Drive("envtune.cfg")});
+            EXPECT_EQ(r.err, c.oldNote ? FileLines(steps) : "") << what;
             if (!c.oldNote) {
                 Framebuffer screen;
                 ASSERT_TRUE(LoadShot(shot, &screen)) << what;
@@ -177,7 +183,13 @@ TEST(FaultDat, FilesThatRefuseTheReplacement)
         std::string shot = s.Temp("after.png");
         ProcessResult r = s.Run(c.sorry ? "F10 F3 shot=" + shot + " Enter" : "F10 F3");
         EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        EXPECT_EQ(r.err, "") << c.text;
+        // A file read is named in a run that wrote one.
+        std::vector<std::string> steps = {"read " + s.Drive("envtune.cfg")};
+        if (c.noteSaved)
+            steps.push_back("wrote " + s.Drive("_DAT/NOTE.ENV"));
+        if (c.configSaved)
+            steps.push_back("wrote " + s.Drive("envtune.cfg"));
+        EXPECT_EQ(r.err, c.noteSaved ? FileLines(steps) : "") << c.text;
         if (c.sorry) {
             Framebuffer screen;
             ASSERT_TRUE(LoadShot(shot, &screen)) << c.text;
