@@ -25,6 +25,15 @@ for size in 16 32 48 64 128 256; do
   [ -f "$icon" ] || fail "no $icon"
   file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon is not a $size x $size PNG: $(file -b "$icon")"
 done
+# The window's module, where the build has one, is found from the installed program and loads:
+# with a display that is named but not there, the program gets as far as asking SDL for it.
+module=$(find "$prefix" -name envtune-sdl.so | head -n 1)
+if [ -n "$module" ]; then
+  home=$(mktemp -d)
+  err=$(env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=:4711 "$prefix/bin/envtune" --frontend sdl 2>&1 >/dev/null) || true
+  rm -rf "$home"
+  [[ $err == *"has no display"* ]] || fail "the installed program does not load $module: $err"
+fi
 # The version the program reports is the one its man page and its release list name.
 version=$("$prefix/bin/envtune" --version | cut -d' ' -f2)
 grep -q "^\.TH ENVTUNE 1 .* \"Envtune $version\"" "$man" || fail "$man is not about version $version"
