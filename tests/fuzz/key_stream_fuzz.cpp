@@ -33,6 +33,7 @@
 #include "machine/clipboard.h"
 #include "machine/dos.h"
 #include "machine/framebuffer.h"
+#include "machine/host_notes.h"
 #include "sys/keys.h"
 
 using namespace keyworld;
@@ -394,5 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RunOne(stream, feed);
     TheMachine().Keys().SetSource(nullptr);
     FreeConfig();
+    // The lines a real run writes at its end would pile up over many inputs.
+    TakeHostNotes();
     return 0;
 }
