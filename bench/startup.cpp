@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/ratio.h"
@@ -59,15 +60,28 @@ int Wait(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The runs' home and drive, removed when the benchmarks end.
+struct ScratchDir {
+    std::string path;
+    ScratchDir()
+    {
+        char pattern[] = "/tmp/envtune-bench-XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "";
+        if (!path.empty())
+            fs::create_directories(path + "/C/_DAT");
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            fs::remove_all(path, ec);
+    }
+};
+
 const std::string& Scratch()
 {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/envtune-bench-XXXXXX";
-        std::string d = mkdtemp(pattern) ? pattern : "/tmp";
-        fs::create_directories(d + "/C/_DAT");
-        return d;
-    }();
-    return dir;
+    static const ScratchDir dir;
+    return dir.path;
 }
 
 // Runs to their end, each with the exit status it should have.
@@ -166,17 +180,27 @@ const bool registered = [] {
         [=](benchmark::State& s) { TimedRuns(s, {ENVTUNE_BINARY}, headless, 0); }, "hello world",
         [](benchmark::State& s) { TimedRuns(s, {BENCH_HELLO}, {"PATH=/usr/bin:/bin"}, 0); }, 2.0);
 #if defined(BENCH_MINIMAL_SDL)
+    // A window takes a tenth of a second or more, most of it the X server's and the renderer's:
+    // a few runs to each repetition steady the medians.
+    auto slow = [](bench::Registered r) {
+        for (benchmark::internal::Benchmark* b : {r.measured, r.baseline})
+            if (b)
+                b->MinTime(0.5);
+    };
     std::vector<std::string> named = ProgramEnv();
     named.push_back("ENVTUNE_FRONTEND=sdl");
-    auto minimal = [](benchmark::State& s) { ReadyRuns(s, {BENCH_MINIMAL_SDL}, {"PATH=/usr/bin:/bin"}); };
-    Compare(
+    // The minimal program asks for the X11 driver, as the program does when only DISPLAY is set.
+    auto minimal = [](benchmark::State& s) {
+        ReadyRuns(s, {BENCH_MINIMAL_SDL}, {"PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=x11"});
+    };
+    slow(Compare(
         "window ready, front end named",
         [=](benchmark::State& s) { ReadyRuns(s, {ENVTUNE_BINARY}, named); }, "minimal SDL2 window ready", minimal,
-        1.15);
-    Compare(
+        1.15));
+    slow(Compare(
         "window ready, front end chosen",
         [](benchmark::State& s) { ReadyRuns(s, {ENVTUNE_BINARY}, ProgramEnv()); }, "minimal SDL2 window ready",
-        minimal, 1.15);
+        minimal, 1.15));
 #endif
     return true;
 }();

@@ -22,7 +22,7 @@ std::vector<Pair>& Pairs()
     return pairs;
 }
 
-std::map<std::string, bool>& Registered()
+std::map<std::string, bool>& Names()
 {
     static std::map<std::string, bool> names;
     return names;
@@ -98,14 +98,15 @@ bool Given(int argc, char** argv, const char* flag)
 
 }  // namespace
 
-void Compare(const std::string& name, Body body, const std::string& baseline, Body baselineBody, double goal)
+Registered Compare(const std::string& name, Body body, const std::string& baseline, Body baselineBody, double goal)
 {
-    benchmark::RegisterBenchmark(name.c_str(), body)->UseRealTime();
-    if (!Registered()[baseline]) {
-        Registered()[baseline] = true;
-        benchmark::RegisterBenchmark(baseline.c_str(), baselineBody)->UseRealTime();
+    Registered r{benchmark::RegisterBenchmark(name.c_str(), body)->UseRealTime(), nullptr};
+    if (!Names()[baseline]) {
+        Names()[baseline] = true;
+        r.baseline = benchmark::RegisterBenchmark(baseline.c_str(), baselineBody)->UseRealTime();
     }
     Pairs().push_back({name, baseline, goal});
+    return r;
 }
 
 }  // namespace bench
