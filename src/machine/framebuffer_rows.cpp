@@ -99,13 +99,13 @@ void Framebuffer::FillWholeRows(int y1, int y2, const uint8_t* pattern, Op op)
             fbspan::FillRows(start, 0, 1, bytes, nullptr, 0, 0xFF, 0xFF, op);
         return;
     }
-    alignas(64) uint8_t block[8 * kStride];
-    int blockBytes = std::min<int>(bytes, sizeof block);
-    for (int r = 0; r * kStride < blockBytes; ++r)
+    static_assert(fbspan::kBlock == 8 * kStride);
+    alignas(64) uint8_t block[fbspan::kBlock];
+    for (int r = 0; r < 8; ++r)
         std::memset(block + r * kStride, pattern[(y1 + r) & 7], kStride);
-    int blocks = bytes / blockBytes;
-    fbspan::CopyRows(start, blockBytes, block, 0, blocks, blockBytes, 0, op);
-    fbspan::CopyRows(start + blocks * blockBytes, 0, block, 0, 1, bytes - blocks * blockBytes, 0, op);
+    int blocks = bytes / fbspan::kBlock;
+    fbspan::Repeat(start, blocks, block, op);
+    fbspan::CopyRows(start + blocks * fbspan::kBlock, 0, block, 0, 1, bytes - blocks * fbspan::kBlock, 0, op);
 }
 
 // The pixels xa..xb (already clipped) of rows ya..yb from packed rows of `size` bytes, `stride`

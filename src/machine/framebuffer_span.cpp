@@ -182,6 +182,21 @@ template <int kWide, Op kOp>
         CopySpan<kWide, kOp>(dst, src, n, shift);
 }
 
+// `blocks` blocks of kBlock bytes, each taking the same block of source bytes, held in
+// registers across the blocks where the unit has enough of them.
+template <int kWide, Op kOp>
+[[gnu::always_inline]] inline void RepeatBody(uint8_t* dst, int blocks, const uint8_t* block)
+{
+    using W = Lanes<kWide>;
+    constexpr int kLanes = kBlock / kWide;
+    W lanes[kLanes];
+    for (int j = 0; j < kLanes; ++j)
+        lanes[j] = Load<W>(block + j * kWide);
+    for (int b = 0; b < blocks; ++b, dst += kBlock)
+        for (int j = 0; j < kLanes; ++j)
+            Store(dst + j * kWide, Apply<W>(Load<W>(dst + j * kWide), lanes[j], kOp));
+}
+
 // The loops for one lane width, each operation made a constant.
 #define SPAN_SWITCH(body, ...)                                     \
     switch (op) {                                                  \
@@ -198,6 +213,11 @@ template <int kWide, Op kOp>
     {                                                                                                             \
         constexpr int kWide = width;                                                                              \
         SPAN_SWITCH(FillRowsBody, dst, stride, rows, n, pattern, y, firstMask, lastMask)                          \
+    }                                                                                                             \
+    target void Repeat##suffix(uint8_t* dst, int blocks, const uint8_t* block, Op op)                              \
+    {                                                                                                             \
+        constexpr int kWide = width;                                                                              \
+        SPAN_SWITCH(RepeatBody, dst, blocks, block)                                                               \
     }                                                                                                             \
     target void CopyRows##suffix(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n,   \
                                  int shift, Op op)                                                                 \
@@ -250,6 +270,19 @@ void FillRows(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern,
     case Unit::Avx2: return FillRowsAvx2(dst, stride, rows, n, pattern, y, firstMask, lastMask, op);
 #endif
     default: return FillRowsPlain(dst, stride, rows, n, pattern, y, firstMask, lastMask, op);
+    }
+}
+
+void Repeat(uint8_t* dst, int blocks, const uint8_t* block, Op op)
+{
+    if (blocks <= 0)
+        return;
+    switch (Best()) {
+#if defined(__x86_64__)
+    case Unit::Avx512: return RepeatAvx512(dst, blocks, block, op);
+    case Unit::Avx2: return RepeatAvx2(dst, blocks, block, op);
+#endif
+    default: return RepeatPlain(dst, blocks, block, op);
     }
 }
 
