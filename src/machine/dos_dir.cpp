@@ -175,7 +175,8 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
         return Fail(DOSERR_NO_MORE_FILES);
     if (!r.isDir)
         return Fail(DOSERR_PATH_NOT_FOUND);
-    std::string searched = "\\" + dosfs::Join(r.dos, '\\');
+    std::string searched(1, '\\');
+    searched += dosfs::Join(r.dos, '\\');
     find->searchDrive = r.drive;
     std::memcpy(find->searchDir, searched.c_str(), searched.size() + 1);
     find->searchAttr = attrMask;

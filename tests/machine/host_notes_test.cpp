@@ -7,6 +7,12 @@
 
 namespace {
 
+// Notes are process-wide and other tests in this program leave some behind.
+class HostNotes : public testing::Test {
+protected:
+    void SetUp() override { TakeHostNotes(); }
+};
+
 std::string Flushed(bool silenced)
 {
     testing::internal::CaptureStderr();
@@ -16,7 +22,7 @@ std::string Flushed(bool silenced)
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(HostNotes, WrittenInOrderWithPrefixOnceAndInfoSilenceable)
+TEST_F(HostNotes, WrittenInOrderWithPrefixOnceAndInfoSilenceable)
 {
     struct Case { bool silenced; const char* want; };
     const Case cases[] = {
@@ -32,7 +38,7 @@ TEST(HostNotes, WrittenInOrderWithPrefixOnceAndInfoSilenceable)
     }
 }
 
-TEST(HostNotes, TakeHandsThemToTestsAndForgetsThem)
+TEST_F(HostNotes, TakeHandsThemToTestsAndForgetsThem)
 {
     HostNote(NoteKind::Warning, "one");
     HostNote(NoteKind::Info, "two");

@@ -12,13 +12,20 @@ namespace {
 void AppendColour(std::string* out, int index, Rgb c)
 {
     auto pct = [](uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
-    *out += "#" + std::to_string(index) + ";2;" + pct(c.r) + ";" + pct(c.g) + ";" + pct(c.b);
+    out->push_back('#');
+    *out += std::to_string(index);
+    for (const char* sep = ";2;"; uint8_t v : {c.r, c.g, c.b}) {
+        *out += sep;
+        *out += pct(v);
+        sep = ";";
+    }
 }
 
 void AppendRun(std::string* out, char sixel, int count)
 {
     if (count >= 4) {
-        *out += "!" + std::to_string(count);
+        out->push_back('!');
+        *out += std::to_string(count);
         out->push_back(sixel);
     } else {
         out->append(static_cast<size_t>(count), sixel);
@@ -57,7 +64,8 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
             if (!first)
                 out->push_back('$');   // back to the band's start for the next colour
             first = false;
-            *out += "#" + std::to_string(colour);
+            out->push_back('#');
+            *out += std::to_string(colour);
             for (int x = 0; x < end;) {
                 int run = 1;
                 while (x + run < end && row[static_cast<size_t>(x + run)] == row[static_cast<size_t>(x)])
