@@ -21,6 +21,7 @@
 
 #include "e2e/e2e.h"
 #include "machine/framebuffer.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -293,15 +294,6 @@ bool ScreenFromCanvas(const Canvas& c, Framebuffer* screen, int* scale, std::str
     return true;
 }
 
-int Differ(const Framebuffer& a, const Framebuffer& b)
-{
-    int n = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 640; ++x)
-            n += a.Pixel(x, y) != b.Pixel(x, y);
-    return n;
-}
-
 class TtyPty : public ::testing::Test {
 protected:
     EnvList Env(const EnvList& extra = {}) const
@@ -342,7 +334,7 @@ protected:
             Canvas canvas;
             Framebuffer seen;
             if (DrawKitty(run.Output(), 200, 60, 10, 20, &canvas, why) && ScreenFromCanvas(canvas, &seen, scale, why)) {
-                int n = Differ(seen, expected);
+                int n = PixelsDiffering(seen, expected);
                 if (n == 0)
                     return true;
                 *why = std::to_string(n) + " pixels differ";

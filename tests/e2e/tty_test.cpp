@@ -18,6 +18,7 @@
 
 #include "e2e/e2e.h"
 #include "machine/framebuffer.h"
+#include "support/golden.h"
 #include "support/temp_drive.h"
 #include "support/x11_process.h"
 
@@ -57,15 +58,6 @@ bool ScreenFromPane(const std::string& pane, Framebuffer* screen)
             return false;   // the picture's rows must follow one another
     }
     return row == 50;
-}
-
-int Differ(const Framebuffer& a, const Framebuffer& b)
-{
-    int n = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 640; ++x)
-            n += a.Pixel(x, y) != b.Pixel(x, y);
-    return n;
 }
 
 class TtyRun : public ::testing::Test {
@@ -156,7 +148,7 @@ protected:
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         *differ = -1;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (ScreenFromPane(Pane(), &seen) && (*differ = Differ(seen, expected)) == 0)
+            if (ScreenFromPane(Pane(), &seen) && (*differ = PixelsDiffering(seen, expected)) == 0)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

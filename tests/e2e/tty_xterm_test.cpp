@@ -15,6 +15,7 @@
 
 #include "e2e/e2e.h"
 #include "machine/framebuffer.h"
+#include "support/golden.h"
 #include "support/temp_drive.h"
 #include "support/x11_process.h"
 
@@ -101,15 +102,6 @@ bool ScreenFromCapture(const Capture& c, Framebuffer* screen, int* scale, std::s
     return true;
 }
 
-int Differ(const Framebuffer& a, const Framebuffer& b)
-{
-    int n = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 640; ++x)
-            n += a.Pixel(x, y) != b.Pixel(x, y);
-    return n;
-}
-
 class TtyXterm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,7 +126,7 @@ protected:
             Framebuffer seen;
             if (RunHelper({xwd_, "-root", "-silent"}, X(), &dump) == 0 && ReadXwd(dump, &capture, why) &&
                 ScreenFromCapture(capture, &seen, scale, why)) {
-                int n = Differ(seen, expected);
+                int n = PixelsDiffering(seen, expected);
                 if (n == 0)
                     return true;
                 *why = std::to_string(n) + " pixels differ";

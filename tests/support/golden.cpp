@@ -82,3 +82,12 @@ bool ReadPbm(const std::string& path, uint8_t* bits)
     return ::testing::AssertionFailure() << name << ": " << differ << " pixels differ, the first at (" << firstX
                                          << ", " << firstY << "); the screen is in " << actual << ".png";
 }
+
+int PixelsDiffering(const Framebuffer& a, const Framebuffer& b)
+{
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 640; ++x)
+            n += a.Pixel(x, y) != b.Pixel(x, y);
+    return n;
+}

@@ -14,3 +14,5 @@ std::string GoldenDir();
 bool WritePbm(const Framebuffer& screen, const std::string& path);
 // The bits of a P4 file of 640 x 200; false when it is missing or of another size.
 bool ReadPbm(const std::string& path, uint8_t* bits);
+// How many of the 640 x 200 pixels differ between two screens.
+int PixelsDiffering(const Framebuffer& a, const Framebuffer& b);
