@@ -28,8 +28,12 @@ FuzzWorld& World()
 {
     static FuzzWorld* world = [] {
         auto* w = new FuzzWorld;
-        char pattern[] = "/tmp/envtune-fuzz-XXXXXX";
-        w->base = mkdtemp(pattern);
+        // Saves end in fsync, and listings and renames come with every key stream: in memory
+        // they cost the fuzzers nothing, on a disk they wait for it.
+        std::string pattern = (access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/envtune-fuzz-XXXXXX");
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        w->base = pattern;
         w->driveC = w->base + "/c";
         w->driveA = w->base + "/a-missing";
         w->outside = w->base + "/outside";

@@ -101,6 +101,10 @@ void ResetWorld()
     DosChangeDir("\\");
     ResetKeys();
     EditInsertMode = 1;
+}
+
+void FillClipboard()
+{
     ClipboardService* clip = TheMachine().Clipboard();
     const char text[] = "pasted-0123456789-abcdefghijklmnopqrstuvwxyz-0123456789-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     clip->Open();
@@ -109,6 +113,28 @@ void ResetWorld()
     clip->Write(text, sizeof text - 1);
     clip->EndClip();
     clip->Close();
+}
+
+// libFuzzer counts what each input allocates and frees and looks for leaks after any input
+// that allocated more: what the machine keeps from one input to the next is left as every input
+// found it, or many inputs cost a leak check. That is the clipboard; the files read since the
+// last write, which a write names and forgets, so after a save the configuration is written back
+// through DOS and read once, as the inputs before found it; and the last directory listing, made
+// one of an empty folder.
+void LeaveMachineAsFound()
+{
+    FillClipboard();
+    if (!TakeHostNotes().empty()) {
+        if (DosFile* f = DosFopenReplace("C:\\ENVTUNE.CFG", "wb")) {
+            DosFwrite(kConfig, 1, sizeof kConfig - 1, f);
+            DosFclose(f);
+        }
+        TakeHostNotes();
+        if (DosFile* f = DosFopen("C:\\ENVTUNE.CFG", "rb"))
+            DosFclose(f);
+    }
+    DosFindData find;
+    DosFindFirst("C:\\_DAT\\SUB\\*.*", DOSATTR_DIRECTORY, &find);
 }
 
 // ---- The list dialog: a long owned list, a short list whose texts come from a function, and
@@ -314,6 +340,7 @@ Checker& TheChecker()
         BuildTree(World().driveC);
         GraphicsInit(1);
         Picture(0);
+        FillClipboard();
         auto* c = new Checker;
         c->Watch(&settingsDialog, "settings");
         c->Watch(&FileSelectDialog, "selector");
@@ -396,6 +423,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TheMachine().Keys().SetSource(nullptr);
     FreeConfig();
     // The lines a real run writes at its end would pile up over many inputs.
-    TakeHostNotes();
+    LeaveMachineAsFound();
     return 0;
 }
