@@ -90,7 +90,7 @@ void Framebuffer::Outline(int x1, int y1, int x2, int y2)
         if (y < cy1 || y > cy2 || xa > xb)
             return;
         for (int byte = xa >> 3; byte <= xb >> 3; ++byte) {
-            const int phase = ((byte * 8 - x1) % 16 + 16) % 16;
+            const int phase = (byte * 8 - x1) & 15;
             const int from = std::max(xa, byte * 8) & 7, to = std::min(xb, byte * 8 + 7) & 7;
             const uint8_t span = static_cast<uint8_t>((0xFF >> from) & (0xFF << (7 - to)));
             ApplyByte(&bits_[y * kStride + byte], static_cast<uint8_t>(twice >> (24 - phase)) & span, 0xFF, colour_, ink);

@@ -45,7 +45,26 @@ private:
     // the 0-bits in the other colour (opaque text, copied images).
     enum class Ink : uint8_t { Paint, Invert, Opaque };
 
-    static void ApplyByte(uint8_t* b, uint8_t mask, uint8_t bits, uint8_t colour, Ink ink);
+    // Every shape ends in bytes set here, a few at a time: inline, or the call costs more than
+    // the byte.
+    static void ApplyByte(uint8_t* b, uint8_t mask, uint8_t bits, uint8_t colour, Ink ink)
+    {
+        switch (ink) {
+        case Ink::Paint: {   // 1-bits take the colour, 0-bits stay
+            const uint8_t m = mask & bits;
+            *b = colour ? (*b | m) : (*b & ~m);
+            break;
+        }
+        case Ink::Invert:
+            *b ^= mask & bits;
+            break;
+        case Ink::Opaque: {  // 1-bits the colour, 0-bits the other colour
+            const uint8_t v = colour ? bits : static_cast<uint8_t>(~bits);
+            *b = (*b & ~mask) | (v & mask);
+            break;
+        }
+        }
+    }
     static fbspan::Op SpanOp(Ink ink, uint8_t colour);
     void Touch() { ++generation_; }
     Ink ShapeInk() const { return rule_ == 3 ? Ink::Invert : Ink::Paint; }

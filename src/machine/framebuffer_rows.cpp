@@ -10,25 +10,6 @@ using fbbits::Fetch8;
 using fbbits::SpanMask;
 using fbspan::Op;
 
-void Framebuffer::ApplyByte(uint8_t* b, uint8_t mask, uint8_t bits, uint8_t colour, Ink ink)
-{
-    switch (ink) {
-    case Ink::Paint: {   // 1-bits take the colour, 0-bits stay
-        uint8_t m = mask & bits;
-        *b = colour ? (*b | m) : (*b & ~m);
-        break;
-    }
-    case Ink::Invert:
-        *b ^= mask & bits;
-        break;
-    case Ink::Opaque: {  // 1-bits the colour, 0-bits the other colour
-        uint8_t v = colour ? bits : static_cast<uint8_t>(~bits);
-        *b = (*b & ~mask) | (v & mask);
-        break;
-    }
-    }
-}
-
 // The same as ApplyByte on whole bytes.
 Op Framebuffer::SpanOp(Ink ink, uint8_t colour)
 {

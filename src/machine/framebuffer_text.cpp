@@ -8,6 +8,7 @@
 
 namespace {
 constexpr uint16_t kFontOffset = 8;
+constexpr int kMaxFontHeight = 16;   // room for the rows of either font (11 and 8)
 }
 
 uint32_t Framebuffer::FontLookup(uint16_t font)
@@ -43,19 +44,28 @@ void Framebuffer::Text(int16_t x, int16_t y, const char* text)
         int left = x + static_cast<int>(c0) * w;
         int xa = std::max(left, cx1), xb = std::min(x + static_cast<int>(c1) * w - 1, cx2);
         int ya = std::max<int>(y, cy1), yb = std::min(y + face->height - 1, cy2);
-        for (int row = ya; xa <= xb && row <= yb; ++row) {
-            // The cells' row packed from `left` on, as the screen would hold it.
-            uint8_t line[Framebuffer::kStride + 8];
+        if (xa <= xb && ya <= yb) {
+            // The cells' rows packed from `left` on, as the screen would hold them, a glyph at
+            // a time, then set in one go.
+            const int rows = yb - ya + 1;
+            uint8_t lines[kMaxFontHeight][Framebuffer::kStride + 8];
+            uint32_t bits[kMaxFontHeight];
+            std::fill(bits, bits + rows, 0);
             int n = 0, pending = 0;
-            uint32_t bits = 0;
             for (size_t c = c0; c < c1; ++c) {
-                bits = bits << w | face->Glyph(static_cast<uint8_t>(text[c]))[row - y] >> (16 - w);
-                for (pending += w; pending >= 8; pending -= 8)
-                    line[n++] = static_cast<uint8_t>(bits >> (pending - 8));
+                const uint16_t* glyph = face->Glyph(static_cast<uint8_t>(text[c])) + (ya - y);
+                for (int r = 0; r < rows; ++r)
+                    bits[r] = bits[r] << w | glyph[r] >> (16 - w);
+                for (pending += w; pending >= 8; pending -= 8, ++n)
+                    for (int r = 0; r < rows; ++r)
+                        lines[r][n] = static_cast<uint8_t>(bits[r] >> (pending - 8));
             }
-            if (pending)
-                line[n++] = static_cast<uint8_t>(bits << (8 - pending));
-            BitsRows(row, row, xa, xb, left, line, 0, n, ink, colour_);
+            if (pending) {
+                for (int r = 0; r < rows; ++r)
+                    lines[r][n] = static_cast<uint8_t>(bits[r] << (8 - pending));
+                ++n;
+            }
+            BitsRows(ya, yb, xa, xb, left, lines[0], Framebuffer::kStride + 8, n, ink, colour_);
         }
     }
     Touch();
