@@ -70,7 +70,11 @@ FILE* OpenTemporary(const std::string& folder, const struct stat* target, std::s
 
 std::string RealTarget(const std::string& host)
 {
-    // A symbolic link in the drive is followed: the file it names is the one replaced.
+    // A symbolic link in the drive is followed: the file it names is the one replaced. The
+    // folders on the way need no resolving: the temporary is made beside the name either way.
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        return host;
     char* real = realpath(host.c_str(), nullptr);
     std::string out = real ? real : host;
     std::free(real);

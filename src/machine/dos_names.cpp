@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "machine/dos_internal.h"
 
@@ -20,9 +21,22 @@ bool DosNameChar(unsigned char c)
            std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
-bool AllNameChars(const std::string& part)
+bool AllNameChars(std::string_view part)
 {
     return std::all_of(part.begin(), part.end(), [](char c) { return DosNameChar(static_cast<unsigned char>(c)); });
+}
+
+// The host name could spell this DOS name, in any case: the test before any closer look.
+bool SameLetters(const char* hostName, const std::string& dosName)
+{
+    for (char d : dosName) {
+        char h = *hostName++;
+        if (h >= 'a' && h <= 'z')
+            h = static_cast<char>(h - 'a' + 'A');
+        if (h != d)
+            return false;
+    }
+    return *hostName == '\0';
 }
 
 struct DirCloser {
@@ -67,10 +81,11 @@ std::string Upper(std::string text)
 
 bool Fits83(const std::string& name, std::string* upper)
 {
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string::npos && ext.empty()))
+    const std::string_view text(name);
+    const size_t dot = text.find('.');
+    const std::string_view base = text.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 || (dot != std::string_view::npos && ext.empty()))
         return false;
     if (!AllNameChars(base) || !AllNameChars(ext))
         return false;
@@ -123,12 +138,23 @@ bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
 bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry)
 {
     // Every path component is looked up here: only the names that spell this DOS name are
-    // looked at closer, the byte-wise first usable one winning as in a listing.
+    // looked at closer, the byte-wise first usable one winning as in a listing. Capitals sort
+    // before small letters, so the name in capitals wins whenever it is there and usable: one
+    // look at it, in a folder that could be listed, spares reading the whole folder.
+    if (!DosHostAccess().otherUser && faccessat(AT_FDCWD, folder.c_str(), R_OK, AT_EACCESS) == 0) {
+        struct stat st;
+        if (stat((folder + "/" + dosName).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+            *entry = HostEntry{dosName, dosName, st};
+            return true;
+        }
+    }
     std::unique_ptr<DIR, DirCloser> dir(OpenHostDir(folder));
     if (!dir)
         return false;
     bool found = false;
     while (dirent* d = readdir(dir.get())) {
+        if (!SameLetters(d->d_name, dosName))
+            continue;
         std::string hostName = d->d_name;
         std::string upper;
         if (!Fits83(hostName, &upper) || upper != dosName || (found && hostName >= entry->hostName))

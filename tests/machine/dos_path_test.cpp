@@ -1,4 +1,7 @@
 // DOS paths on a host folder: drive letters, separators, "." and "..", case, 8.3, limits.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,6 +204,45 @@ TEST_F(DosPathTest, ReadOnlyFilesAreNotOpenedForWriting)
     EXPECT_EQ(WriteDos("c:\\root.txt", "x"), -DOSERR_ACCESS_DENIED);
     EXPECT_EQ(drive.Read("ROOT.TXT"), "root");
     EXPECT_EQ(ReadDos("c:\\root.txt"), "root");
+}
+
+TEST_F(DosPathTest, ANameInCapitalsThatIsNoFileGivesWayToAnotherSpelling)
+{
+    // The capitals sort first, but only a file or a folder is DOS's to see.
+    ASSERT_EQ(mkfifo(drive.Host("PIPE.TXT").c_str(), 0644), 0);
+    drive.Write("pipe.txt", "file");
+    std::filesystem::create_symlink(drive.Host("nowhere"), drive.Host("GONE.TXT"));
+    drive.Write("Gone.txt", "kept");
+    EXPECT_EQ(ReadDos("c:\\pipe.txt"), "file");
+    EXPECT_EQ(ReadDos("c:\\gone.txt"), "kept");
+    EXPECT_EQ(WriteDos("c:\\PIPE.TXT", "new"), 0);
+    EXPECT_EQ(drive.Read("pipe.txt"), "new");
+}
+
+// 0 when the file in the folder that cannot be listed was not found, as DOS would not list it.
+int LookIntoUnlistedFolder(void* context)
+{
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+        return 99;
+    uint16_t attr = 0;
+    const int16_t error = DosGetAttributes(static_cast<const char*>(context), &attr);
+    return error == DOSERR_FILE_NOT_FOUND ? 0 : 10 + error;
+}
+
+TEST_F(DosPathTest, AFolderThatCannotBeListedHidesItsNamesAsItsListingDoes)
+{
+    if (geteuid() != 0 || !getpwnam("nobody"))
+        GTEST_SKIP() << "needs the superuser and a user nobody";
+    // Searchable but not readable: its names can be opened on the host, not listed.
+    drive.MakeDir("Sub/SHUT");
+    drive.Write("Sub/SHUT/FILE.TXT", "inside");
+    ASSERT_EQ(chmod(drive.Host("Sub/SHUT").c_str(), 0711), 0);
+    ASSERT_EQ(chmod(drive.Host("Sub/SHUT/FILE.TXT").c_str(), 0644), 0);
+    for (const std::string& p : {std::filesystem::path(drive.Root()).parent_path().string(), drive.Root(), drive.Host("Sub")})
+        ASSERT_EQ(chmod(p.c_str(), 0755), 0) << p;
+    char path[] = "c:\\sub\\shut\\file.txt";
+    EXPECT_EQ(RunInChild(LookIntoUnlistedFolder, path), 0);
 }
 
 }  // namespace
