@@ -9,8 +9,12 @@ scale=${FUZZ_SCALE:-1}
 cd "$(dirname "$0")/.."
 # About a minute each on one core of the machine CI runs on.
 declare -A runs=([config_load_fuzz]=120000 [config_roundtrip_fuzz]=25000 [dos_path_fuzz]=150000
-                 [key_stream_fuzz]=600 [tty_keys_fuzz]=400000)
+                 [key_stream_fuzz]=12000 [tty_keys_fuzz]=400000)
 mkdir -p fuzz-findings
+# A quarantine of 64 MB still holds every block freed during an input many times over; the
+# default 256 MB only costs page faults. Ten frames of each allocation's stack are kept for the
+# reports.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64:malloc_context_size=10}
 pids=()
 for bin in "$build"/tests/fuzz/fuzz_*; do
   name=$(basename "$bin"); name=${name#fuzz_}
