@@ -293,6 +293,16 @@ bool Matches(const Framebuffer& screen, const Framebuffer& pattern, int x, int y
 
 }  // namespace
 
+Framebuffer Scratch::Shot(const std::string& keys)
+{
+    const std::string shot = Temp("expected.png");
+    Run(keys + " shot=" + shot + " Esc Esc Esc");
+    Framebuffer screen;
+    EXPECT_TRUE(LoadShot(shot, &screen));
+    std::filesystem::remove(shot);
+    return screen;
+}
+
 bool LoadShot(const std::string& path, Framebuffer* screen)
 {
     png_image image = {};

@@ -36,6 +36,9 @@ public:
     // folder off it theirs to write in.
     void RunAs(int uid, int gid);
 
+    // The screen a headless run shows after the keys, from its screenshot (then removed).
+    Framebuffer Shot(const std::string& keys);
+
     std::string Drive(const std::string& relative = "") const;   // a host path on C:
     std::string Temp(const std::string& name) const;             // a host path off the drive
     const std::string& Outside() const { return outside_; }

@@ -316,14 +316,6 @@ protected:
         return env;
     }
 
-    Framebuffer Headless(const std::string& keys)
-    {
-        std::string shot = scratch_.Temp("expected.png");
-        scratch_.Run(keys + " shot=" + shot + " Esc Esc Esc");
-        Framebuffer screen;
-        EXPECT_TRUE(LoadShot(shot, &screen));
-        return screen;
-    }
 
     // Pumps until the kitty images since `from` show the expected screen.
     bool KittyShows(PtyRun& run, const Framebuffer& expected, std::string* why, int* scale)
@@ -357,12 +349,12 @@ TEST_F(TtyPty, KittyImagesShowTheScreen)
     ASSERT_TRUE(run.WaitReady(30)) << run.Output().substr(0, 200);
     std::string why;
     int scale = 0;
-    EXPECT_TRUE(KittyShows(run, Headless(""), &why, &scale)) << why;
+    EXPECT_TRUE(KittyShows(run, scratch_.Shot(""), &why, &scale)) << why;
     EXPECT_EQ(scale, 3);
     const size_t frame = run.Output().size();
 
     run.Write("66\x1bt5");
-    EXPECT_TRUE(KittyShows(run, Headless("\"66\" A-t \"5\""), &why, &scale)) << why;
+    EXPECT_TRUE(KittyShows(run, scratch_.Shot("\"66\" A-t \"5\""), &why, &scale)) << why;
     const size_t keys = run.Output().size() - frame;
     std::printf("kitty, scale 3: %zu bytes for the first frame, %zu for four keys\n", frame, keys);
     EXPECT_LT(keys, frame) << "only the bands that changed are sent again";

@@ -155,15 +155,6 @@ protected:
         return false;
     }
 
-    Framebuffer Headless(const std::string& keys)
-    {
-        std::string shot = scratch_.Temp("expected.png");
-        scratch_.Run(keys + " shot=" + shot + " Esc Esc Esc");
-        Framebuffer screen;
-        EXPECT_TRUE(LoadShot(shot, &screen));
-        fs::remove(shot);
-        return screen;
-    }
 
     // The program's own pid: the pane's shell has it as its one child.
     int ProgramPid()
@@ -197,7 +188,7 @@ TEST_F(TtyRun, FullRunDrawnInBraille)
 {
     Start(320, 52);
     int differ = 0;
-    Framebuffer start = Headless("");
+    Framebuffer start = scratch_.Shot("");
     EXPECT_TRUE(PaneShows(start, &differ)) << differ << " pixels differ from the headless start screen";
     Framebuffer seen;
     ASSERT_TRUE(ScreenFromPane(Pane(), &seen));
@@ -206,7 +197,7 @@ TEST_F(TtyRun, FullRunDrawnInBraille)
 
     // Alt as ESC prefix (M-t), then the function keys as the terminal sends them.
     Tmux({"send-keys", "-t", "t", "6", "6", "M-t", "5"});
-    Framebuffer edited = Headless("\"66\" A-t \"5\"");
+    Framebuffer edited = scratch_.Shot("\"66\" A-t \"5\"");
     EXPECT_TRUE(PaneShows(edited, &differ)) << differ << " pixels differ after the edit: only changes were redrawn";
     Tmux({"send-keys", "-t", "t", "F10"});
     Tmux({"send-keys", "-t", "t", "F3"});
@@ -294,7 +285,7 @@ TEST_F(TtyRun, SmallTerminalShowsTheSizeItNeedsUntilResized)
     Tmux({"send-keys", "-t", "t", "7"});
     Tmux({"resize-window", "-t", "t", "-x", "330", "-y", "56"});
     int differ = 0;
-    Framebuffer typed = Headless("\"7\"");
+    Framebuffer typed = scratch_.Shot("\"7\"");
     EXPECT_TRUE(PaneShows(typed, &differ)) << differ << " pixels differ after the resize";
     std::string lines = Pane();
     size_t first = lines.find("\xe2\xa0");
@@ -340,7 +331,7 @@ TEST_F(TtyRun, SuspendAndResume)
 
     Tmux({"send-keys", "-t", "t", "fg", "Enter"});
     int differ = 0;
-    EXPECT_TRUE(PaneShows(Headless(""), &differ)) << differ << " pixels differ after fg";
+    EXPECT_TRUE(PaneShows(scratch_.Shot(""), &differ)) << differ << " pixels differ after fg";
     Tmux({"send-keys", "-t", "t", "Escape"});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (fs::exists("/proc/" + std::to_string(pid)) && std::chrono::steady_clock::now() < deadline)
@@ -385,11 +376,11 @@ TEST_F(TtyRun, BracketedPasteFillsTheFocusedFieldWithItsFirstLine)
     Tmux({"send-keys", "-t", "t", "BTab"});   // the focus on a button
     Tmux({"paste-buffer", "-p", "-b", "two", "-t", "t"});
     int differ = 0;
-    EXPECT_TRUE(PaneShows(Headless("S-Tab"), &differ)) << differ << " pixels differ: a paste on a button does nothing";
+    EXPECT_TRUE(PaneShows(scratch_.Shot("S-Tab"), &differ)) << differ << " pixels differ: a paste on a button does nothing";
 
     Tmux({"send-keys", "-t", "t", "M-i"});
     Tmux({"paste-buffer", "-p", "-b", "two", "-t", "t"});
-    EXPECT_TRUE(PaneShows(Headless("S-Tab A-i Del \"pasted text\""), &differ))
+    EXPECT_TRUE(PaneShows(scratch_.Shot("S-Tab A-i Del \"pasted text\""), &differ))
         << differ << " pixels differ: the field holds the first line";
     Tmux({"send-keys", "-t", "t", "F10"});
     Framebuffer asked;

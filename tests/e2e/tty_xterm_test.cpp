@@ -136,14 +136,6 @@ protected:
         return false;
     }
 
-    Framebuffer Headless(const std::string& keys)
-    {
-        std::string shot = scratch_.Temp("expected.png");
-        scratch_.Run(keys + " shot=" + shot + " Esc Esc Esc");
-        Framebuffer screen;
-        EXPECT_TRUE(LoadShot(shot, &screen));
-        return screen;
-    }
 
     bool WaitFile(const std::string& name, int seconds = 30)
     {
@@ -183,12 +175,12 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
 
     std::string why;
     int scale = 0;
-    EXPECT_TRUE(Shows(Headless(""), &scale, &why)) << why;
+    EXPECT_TRUE(Shows(scratch_.Shot(""), &scale, &why)) << why;
     EXPECT_EQ(scale, 2);
 
     // Only the rows that changed are drawn again, and the picture stays whole.
     EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "60", "6", "6", "alt+t", "5"}, X()), 0);
-    EXPECT_TRUE(Shows(Headless("\"66\" A-t \"5\""), &scale, &why)) << why;
+    EXPECT_TRUE(Shows(scratch_.Shot("\"66\" A-t \"5\""), &scale, &why)) << why;
 
     // Many images over one another: xterm keeps a bounded number of them, and the picture must
     // stay whole however many keys redraw parts of it.
@@ -199,7 +191,7 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
         script += " Tab";
     }
     EXPECT_EQ(RunHelper(tabs, X()), 0);
-    EXPECT_TRUE(Shows(Headless("\"66\" A-t \"5\"" + script), &scale, &why)) << why;
+    EXPECT_TRUE(Shows(scratch_.Shot("\"66\" A-t \"5\"" + script), &scale, &why)) << why;
 
     EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", "F10", "F3"}, X()), 0);
     ASSERT_TRUE(WaitFile("status")) << ReadHostFile(dir + "err");
