@@ -26,6 +26,9 @@ bool AllNameChars(std::string_view part)
     return std::all_of(part.begin(), part.end(), [](char c) { return DosNameChar(static_cast<unsigned char>(c)); });
 }
 
+// Symbolic links are followed; only files and directories are DOS's to see.
+bool Visible(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
 // The host name could spell this DOS name, in any case: the test before any closer look.
 bool SameLetters(const char* hostName, const std::string& dosName)
 {
@@ -106,11 +109,10 @@ bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
         e.hostName = d->d_name;
         if (!Fits83(e.hostName, &e.dosName))
             continue;
-        // Symbolic links are followed; only files and directories are DOS's to see.
         ++DosHostAccess().lookups;
         if (StatInFolder(folder, dir.get(), e.hostName, &e.st) != 0)
             continue;
-        if (!S_ISREG(e.st.st_mode) && !S_ISDIR(e.st.st_mode))
+        if (!Visible(e.st))
             continue;
         entries->push_back(std::move(e));
     }
@@ -143,7 +145,7 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
     // look at it, in a folder that could be listed, spares reading the whole folder.
     if (!DosHostAccess().otherUser && faccessat(AT_FDCWD, folder.c_str(), R_OK, AT_EACCESS) == 0) {
         struct stat st;
-        if (stat((folder + "/" + dosName).c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        if (stat((folder + "/" + dosName).c_str(), &st) == 0 && Visible(st)) {
             *entry = HostEntry{dosName, dosName, st};
             return true;
         }
@@ -155,14 +157,14 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
     while (dirent* d = readdir(dir.get())) {
         if (!SameLetters(d->d_name, dosName))
             continue;
+        // Spelling a valid DOS name in either case, it is a valid one itself.
         std::string hostName = d->d_name;
-        std::string upper;
-        if (!Fits83(hostName, &upper) || upper != dosName || (found && hostName >= entry->hostName))
+        if (found && hostName >= entry->hostName)
             continue;
         struct stat st;
-        if (StatInFolder(folder, dir.get(), hostName, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)))
+        if (StatInFolder(folder, dir.get(), hostName, &st) != 0 || !Visible(st))
             continue;
-        *entry = HostEntry{upper, hostName, st};
+        *entry = HostEntry{dosName, hostName, st};
         found = true;
     }
     return found;

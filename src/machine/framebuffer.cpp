@@ -9,6 +9,7 @@
 // - A line style's bits are used from bit 15 down, one per pixel, starting afresh with each
 //   line and each side of an outline; off pixels are left as they were.
 #include "machine/framebuffer.h"
+#include "machine/framebuffer_bits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,8 +93,8 @@ void Framebuffer::Outline(int x1, int y1, int x2, int y2)
         for (int byte = xa >> 3; byte <= xb >> 3; ++byte) {
             const int phase = (byte * 8 - x1) & 15;
             const int from = std::max(xa, byte * 8) & 7, to = std::min(xb, byte * 8 + 7) & 7;
-            const uint8_t span = static_cast<uint8_t>((0xFF >> from) & (0xFF << (7 - to)));
-            ApplyByte(&bits_[y * kStride + byte], static_cast<uint8_t>(twice >> (24 - phase)) & span, 0xFF, colour_, ink);
+            ApplyByte(&bits_[y * kStride + byte], static_cast<uint8_t>(twice >> (24 - phase)) & fbbits::SpanMask(from, to),
+                      0xFF, colour_, ink);
         }
     };
     auto column = [&](int x) {
