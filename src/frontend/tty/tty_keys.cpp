@@ -99,15 +99,7 @@ int EscapeDelayMs(const char* escdelay)
 void TtyKeyParser::Feed(std::string_view bytes, std::vector<TtyEvent>* out)
 {
     pending_.append(bytes);
-    size_t used = 0;
-    while (used < pending_.size()) {
-        std::string_view rest = std::string_view(pending_).substr(used);
-        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest, false, out) : ParseOne(rest, false, out);
-        if (n == 0)
-            break;
-        used += n;
-    }
-    pending_.erase(0, used);
+    Drain(false, out);
 }
 
 void TtyKeyParser::Expire(std::vector<TtyEvent>* out)
@@ -117,19 +109,25 @@ void TtyKeyParser::Expire(std::vector<TtyEvent>* out)
     // A string cut off this long is no answer: what follows is typed again.
     inString_ = false;
     string_.clear();
+    Drain(true, out);
+    if (!pasting_) {
+        inString_ = false;
+        string_.clear();
+    }
+}
+
+// Takes what the bytes held so far make; `complete` when no more of a sequence is coming.
+void TtyKeyParser::Drain(bool complete, std::vector<TtyEvent>* out)
+{
     size_t used = 0;
     while (used < pending_.size()) {
         std::string_view rest = std::string_view(pending_).substr(used);
-        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest, true, out) : ParseOne(rest, true, out);
+        size_t n = pasting_ ? ParsePaste(rest, out) : inString_ ? ParseString(rest, complete, out) : ParseOne(rest, complete, out);
         if (n == 0)
             break;
         used += n;
     }
     pending_.erase(0, used);
-    if (!pasting_) {
-        inString_ = false;
-        string_.clear();
-    }
 }
 
 size_t TtyKeyParser::ParseOne(std::string_view s, bool complete, std::vector<TtyEvent>* out)

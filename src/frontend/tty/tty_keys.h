@@ -46,6 +46,7 @@ public:
 
 private:
     // Bytes used at the start of s, 0 when it cannot be told yet.
+    void Drain(bool complete, std::vector<TtyEvent>* out);
     size_t ParseOne(std::string_view s, bool complete, std::vector<TtyEvent>* out);
     size_t ParseEscape(std::string_view s, bool complete, std::vector<TtyEvent>* out);
     size_t ParseSs3(std::string_view s, bool complete, std::vector<TtyEvent>* out);
