@@ -62,7 +62,7 @@ bool ResizeArray(ListState* st, int16_t capacity)
 int16_t GrownCapacity(int16_t capacity) { return capacity > kListMost - kListStep ? kListMost : int16_t(capacity + kListStep); }
 int16_t ShrunkCapacity(int16_t capacity)
 {
-    return static_cast<int16_t>((capacity - kListStep + kListStep - 1) / kListStep * kListStep);
+    return static_cast<int16_t>((capacity - 1) / kListStep * kListStep);
 }
 
 // Makes room for an owned entry at index; the copy is made first, so a failure leaves the

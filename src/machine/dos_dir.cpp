@@ -124,7 +124,7 @@ void TakeListing(const void* owner, const DosFindData* find, const Dos::Resolved
     dosfs::ListHostDir(r.host, &listing.entries);
     if (!r.dos.empty()) {
         dosfs::HostEntry up{"..", "..", r.st};
-        const std::string parent = r.host.substr(0, r.host.find_last_of('/'));
+        const std::string parent = dosfs::FolderOf(r.host);
         if (stat(parent.c_str(), &up.st) != 0 || !S_ISDIR(up.st.st_mode))
             up.st = r.st;
         listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});

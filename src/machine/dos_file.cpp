@@ -42,8 +42,6 @@ const char* HostMode(const Mode& m)
     return m.update ? "a+b" : "ab";
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
-
 // A temporary file beside the target, with the mode the target has (or the one a new file gets).
 // Opened for reading too: when it cannot take the target's place, its text is copied there.
 FILE* OpenTemporary(const std::string& folder, const struct stat* target, std::string* tempHost)
@@ -113,21 +111,21 @@ FILE* WriteInPlace(DosFile* f, const std::string& host)
     return file;
 }
 
-bool OpenReplacement(const Dos::Resolved& r, DosFile* f)
+// The stream stays empty where neither a temporary nor the target itself takes the text.
+void OpenReplacement(const Dos::Resolved& r, DosFile* f)
 {
     f->targetHost = r.exists ? RealTarget(r.host) : r.host;
     if (r.exists && (f->targetFd = OpenTargetForWriting(f->targetHost)) < 0)
-        return false;
-    std::string folder = FolderOf(f->targetHost);
+        return;
+    std::string folder = dosfs::FolderOf(f->targetHost);
     dosfs::RemoveStaleTemporaries(folder);
     f->file.reset(OpenTemporary(folder, r.exists ? &r.st : nullptr, &f->tempHost));
     if (f->file) {
         f->tempSlot = dosfs::RegisterTemporary(f->tempHost);
-        return true;
+        return;
     }
     f->tempHost.clear();
     f->file.reset(WriteInPlace(f, f->targetHost));
-    return f->file != nullptr;
 }
 
 // The complete temporary copied over the target's old content.

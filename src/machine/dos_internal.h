@@ -45,6 +45,8 @@ bool IsReadOnly(const struct stat& st);
 uint8_t AttributesOf(const std::string& hostName, const struct stat& st);
 void DosTimeDate(const struct stat& st, uint16_t* time, uint16_t* date);
 std::string Join(const std::vector<std::string>& parts, char separator);
+// The folder a host path names a file in.
+inline std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
 // Temporary files of replacement streams (dos_temp.cpp). A registered one is removed when
 // SIGTERM, SIGINT or SIGHUP ends the program; the slot, or -1 when none is free.

@@ -59,8 +59,7 @@ int main()
         envtune_run_started();
         char* dosArgv[] = {argument0.data(), nullptr};
         ProgramMain(1, dosArgv);
-        for (const std::string& line : TakeHostNotes())
-            std::printf("envtune: %s\n", line.c_str());
+        FlushHostNotes();
         envtune_run_ended();
     }
 }
