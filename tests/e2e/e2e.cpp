@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -77,7 +79,7 @@ bool NobodyCanRun(int* uid, int* gid, std::string* why)
     // The same steps as the runner's child, and the program within nobody's reach.
     pid_t pid = fork();
     if (pid == 0) {
-        bool ok = setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+        bool ok = BecomeNobody();
         _exit(!ok ? 1 : access(ENVTUNE_BINARY, X_OK) != 0 ? 2 : 0);
     }
     int status = -1;
@@ -292,6 +294,17 @@ bool Matches(const Framebuffer& screen, const Framebuffer& pattern, int x, int y
 }
 
 }  // namespace
+
+bool Scratch::WaitFile(const std::string& name, const std::string& content, int seconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadHostFile(Temp(name)).find(content) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 Framebuffer Scratch::Shot(const std::string& keys)
 {

@@ -36,6 +36,8 @@ public:
     // folder off it theirs to write in.
     void RunAs(int uid, int gid);
 
+    // Whether the file off the drive comes to hold `content` within the time.
+    bool WaitFile(const std::string& name, const std::string& content, int seconds = 30) const;
     // The screen a headless run shows after the keys, from its screenshot (then removed).
     Framebuffer Shot(const std::string& keys);
 

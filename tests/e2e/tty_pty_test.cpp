@@ -27,10 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program on the slave side of a pty of cols x rows cells of cellW x cellH pixels.
+// The program on the slave side of a pty of cols x rows cells.
 class PtyRun {
 public:
-    PtyRun(const EnvList& env, int cols, int rows, int cellW, int cellH) : cellW_(cellW), cellH_(cellH)
+    PtyRun(const EnvList& env, int cols, int rows)
     {
         int ready[2];
         if (pipe(ready) != 0)
@@ -143,7 +143,6 @@ public:
         return status_;
     }
 
-    int cellW_, cellH_;
 
 private:
     pid_t pid_ = -1;
@@ -344,7 +343,7 @@ const char kKittyAnswers[] = "\x1b_Gi=31;OK\x1b\\\x1b[4;1200;2000t\x1b[6;20;10t\
 // row stays free), and what the images show is the headless screen, before and after keys.
 TEST_F(TtyPty, KittyImagesShowTheScreen)
 {
-    PtyRun run(Env(), 200, 60, 10, 20);
+    PtyRun run(Env(), 200, 60);
     run.answer = AnswerWith(kKittyAnswers);
     ASSERT_TRUE(run.WaitReady(30)) << run.Output().substr(0, 200);
     std::string why;
@@ -385,7 +384,7 @@ TEST_F(TtyPty, TheAnswersChooseTheWayOfDrawing)
         {"sixel by name", "sixel", "\x1b[6;20;10t\x1b[?62c", "\x1bP0;1;0q"},
     };
     for (const Case& c : cases) {
-        PtyRun run(Env({{"ENVTUNE_TTY_GRAPHICS", c.graphics}}), 330, 60, 10, 20);
+        PtyRun run(Env({{"ENVTUNE_TTY_GRAPHICS", c.graphics}}), 330, 60);
         run.answer = AnswerWith(c.answers);
         ASSERT_TRUE(run.WaitReady(30)) << c.text;
         run.Pump(100);
@@ -408,7 +407,7 @@ TEST_F(TtyPty, TheAnswersChooseTheWayOfDrawing)
 // late type nothing into the field.
 TEST_F(TtyPty, NoAnswerMeansBrailleAndLateAnswersTypeNothing)
 {
-    PtyRun run(Env(), 330, 60, 10, 20);
+    PtyRun run(Env(), 330, 60);
     auto start = Clock::now();
     ASSERT_TRUE(run.WaitReady(30));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -438,7 +437,7 @@ TEST_F(TtyPty, EscapeDelayHoldsSlowSequencesTogether)
         Scratch scratch;
         EnvList env = Env({{"ENVTUNE_TTY_GRAPHICS", "braille"}, {"ESCDELAY", c.escdelay},
                            {"ENVTUNE_DRIVES", "C=" + scratch.Drive()}});
-        PtyRun run(env, 330, 60, 10, 20);
+        PtyRun run(env, 330, 60);
         ASSERT_TRUE(run.WaitReady(30)) << c.text;
         for (char b : std::string("\x1b[21~")) {
             run.Write(std::string(1, b));
@@ -457,7 +456,7 @@ TEST_F(TtyPty, EscapeDelayHoldsSlowSequencesTogether)
 TEST_F(TtyPty, LinuxConsoleSaysWhatToDoInstead)
 {
     {
-        PtyRun run(Env({{"TERM", "linux"}}), 240, 67, 8, 16);
+        PtyRun run(Env({{"TERM", "linux"}}), 240, 67);
         run.answer = AnswerWith("\x1b[?6c");
         EXPECT_EQ(run.Wait(30), 2);
         const std::string& out = run.Output();
@@ -469,7 +468,7 @@ TEST_F(TtyPty, LinuxConsoleSaysWhatToDoInstead)
         EXPECT_NE(message.find("SSH"), std::string::npos) << message;
         EXPECT_EQ(NoteEnvOf(scratch_), "");
     }
-    PtyRun run(Env({{"TERM", "linux"}, {"ENVTUNE_TTY_GRAPHICS", "braille"}}), 330, 60, 8, 16);
+    PtyRun run(Env({{"TERM", "linux"}, {"ENVTUNE_TTY_GRAPHICS", "braille"}}), 330, 60);
     EXPECT_TRUE(run.WaitReady(30)) << "braille by name runs on the console";
     run.Write("\x1b\x1b");
     EXPECT_EQ(run.Wait(30), 0);
@@ -485,7 +484,7 @@ TEST_F(TtyPty, TerminalModesArePutBackOnEveryWayOut)
     };
     const Case cases[] = {{"a normal end", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
     for (const Case& c : cases) {
-        PtyRun run(Env(), 330, 60, 10, 20);
+        PtyRun run(Env(), 330, 60);
         run.answer = AnswerWith("\x1b[?62c");
         ASSERT_TRUE(run.WaitReady(30)) << c.text;
         if (c.sig)
@@ -517,7 +516,7 @@ TEST_F(TtyPty, UnusableSettingsStopBeforeTheStart)
         {"kitty by name without a cell size", {{"ENVTUNE_TTY_GRAPHICS", "kitty"}}, "pixels"},
     };
     for (const Case& c : cases) {
-        PtyRun run(Env(c.env), 330, 60, 10, 20);
+        PtyRun run(Env(c.env), 330, 60);
         run.answer = AnswerWith("\x1b[?62c");
         EXPECT_EQ(run.Wait(30), 2) << c.text;
         EXPECT_NE(run.Output().find(c.names), std::string::npos) << c.text << ": " << run.Output();

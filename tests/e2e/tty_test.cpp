@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path) { return ReadHostFile(path); }
-
 // The pane's braille rows back as screen pixels; false when fewer than 50 rows of 320 braille
 // characters are there.
 bool ScreenFromPane(const std::string& pane, Framebuffer* screen)
@@ -125,19 +123,9 @@ protected:
                             "status.tmp " + dir + "status; exec sleep 600";
         ASSERT_EQ(NewSession({"-x", std::to_string(cols), "-y", std::to_string(rows), shell}), 0) << "tmux did not start";
         server_ = std::atoi(Tmux({"display-message", "-p", "#{pid}"}).c_str());
-        ASSERT_TRUE(WaitFile("ready", "ready\n")) << "no ready signal; standard error: " << Slurp(dir + "err");
+        ASSERT_TRUE(scratch_.WaitFile("ready", "ready\n")) << "no ready signal; standard error: " << ReadHostFile(dir + "err");
     }
 
-    bool WaitFile(const std::string& name, const std::string& content, int seconds = 30)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Slurp(scratch_.Temp(name)).find(content) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
 
     std::string Pane() { return Tmux({"capture-pane", "-p", "-t", "t"}); }
 
@@ -161,7 +149,7 @@ protected:
     {
         int shell = std::stoi(Tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}));
         for (const auto& e : fs::directory_iterator("/proc")) {
-            std::string stat = Slurp(e.path().string() + "/stat");
+            std::string stat = ReadHostFile(e.path().string() + "/stat");
             size_t close = stat.rfind(')');
             int ppid = 0;
             if (close != std::string::npos && std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
@@ -173,7 +161,7 @@ protected:
 
     void ExpectTerminalRestored(const char* how)
     {
-        EXPECT_EQ(Slurp(scratch_.Temp("stty.after")), Slurp(scratch_.Temp("stty.before")))
+        EXPECT_EQ(ReadHostFile(scratch_.Temp("stty.after")), ReadHostFile(scratch_.Temp("stty.before")))
             << how << ": the terminal's modes come back as they were";
         EXPECT_EQ(Tmux({"display-message", "-p", "-t", "t", "#{alternate_on} #{cursor_flag}"}), "0 1\n")
             << how << ": the normal screen and a visible cursor are back";
@@ -201,8 +189,8 @@ TEST_F(TtyRun, FullRunDrawnInBraille)
     EXPECT_TRUE(PaneShows(edited, &differ)) << differ << " pixels differ after the edit: only changes were redrawn";
     Tmux({"send-keys", "-t", "t", "F10"});
     Tmux({"send-keys", "-t", "t", "F3"});
-    ASSERT_TRUE(WaitFile("status", "\n")) << Slurp(scratch_.Temp("err"));
-    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n") << Slurp(scratch_.Temp("err"));
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << ReadHostFile(scratch_.Temp("err"));
+    EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), "0\n") << ReadHostFile(scratch_.Temp("err"));
     std::string want = DefaultNoteEnv();
     want.replace(80, 2, Int16(66));
     want.replace(82, 2, Int16(5));
@@ -217,8 +205,8 @@ TEST_F(TtyRun, TheFilesWrittenAreNamedAfterTheTerminalIsRestored)
     Start(320, 52, true);
     Tmux({"send-keys", "-t", "t", "F10"});
     Tmux({"send-keys", "-t", "t", "F3"});
-    ASSERT_TRUE(WaitFile("status", "\n"));
-    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n");
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n"));
+    EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), "0\n");
     ExpectTerminalRestored("after a save");
     std::string pane = Pane();
     std::string lines = "envtune: wrote " + scratch_.Drive("_DAT/note.env") + "\nenvtune: wrote " +
@@ -259,8 +247,8 @@ TEST_F(TtyRun, ADosPromptIsKeptOffThePictureAndWrittenAfterIt)
             ASSERT_EQ(kill(ProgramPid(), c.sig), 0) << c.text;
         else
             Tmux({"send-keys", "-t", "t", "Enter"});
-        ASSERT_TRUE(WaitFile("status", "\n")) << c.text;
-        EXPECT_EQ(Slurp(scratch_.Temp("status")), std::to_string(c.sig ? 128 + c.sig : 0) + "\n") << c.text;
+        ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << c.text;
+        EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), std::to_string(c.sig ? 128 + c.sig : 0) + "\n") << c.text;
         ExpectTerminalRestored(c.text);
         pane = Pane();
         EXPECT_NE(pane.find("Not ready writing drive C\nAbort, Retry, Fail?\n"), std::string::npos)
@@ -294,8 +282,8 @@ TEST_F(TtyRun, SmallTerminalShowsTheSizeItNeedsUntilResized)
         << "centred: (56 - 50) / 2 rows above the picture";
     Tmux({"send-keys", "-t", "t", "Escape"});
     Tmux({"send-keys", "-t", "t", "Escape"});
-    ASSERT_TRUE(WaitFile("status", "\n"));
-    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n");
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n"));
+    EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), "0\n");
     EXPECT_EQ(NoteEnvOf(scratch_), "") << "cancelled: nothing saved";
 }
 
@@ -316,16 +304,16 @@ TEST_F(TtyRun, SuspendAndResume)
               scratch_.Drive() + " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready; stty -a >" + dir +
               "stty.after; echo x >" + dir + "status",
           "Enter"});
-    ASSERT_TRUE(WaitFile("ready", "ready\n"));
+    ASSERT_TRUE(scratch_.WaitFile("ready", "ready\n"));
     int pid = ProgramPid();
     ASSERT_GT(pid, 0);
     auto state = [&] {
-        std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
         size_t close = stat.rfind(')');
         return close == std::string::npos ? '?' : stat[close + 2];
     };
     Tmux({"send-keys", "-t", "t", "C-z"});
-    ASSERT_TRUE(WaitFile("status", "x")) << "the shell goes on once the program is stopped";
+    ASSERT_TRUE(scratch_.WaitFile("status", "x")) << "the shell goes on once the program is stopped";
     EXPECT_EQ(state(), 'T') << "stopped, not spinning";
     ExpectTerminalRestored("while stopped");
 
@@ -351,8 +339,8 @@ TEST_F(TtyRun, EndBySignalRestoresTheTerminal)
         int pid = ProgramPid();
         ASSERT_GT(pid, 0) << c.text;
         ASSERT_EQ(kill(pid, c.sig), 0) << c.text;
-        ASSERT_TRUE(WaitFile("status", "\n")) << c.text;
-        EXPECT_EQ(Slurp(scratch_.Temp("status")), std::to_string(128 + c.sig) + "\n")
+        ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << c.text;
+        EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), std::to_string(128 + c.sig) + "\n")
             << c.text << ": the program ends by the signal";
         ExpectTerminalRestored(c.text);
         EXPECT_EQ(NoteEnvOf(scratch_), "") << c.text;
@@ -390,8 +378,8 @@ TEST_F(TtyRun, BracketedPasteFillsTheFocusedFieldWithItsFirstLine)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(FindText(asked, "Save settings ?", true)) << "the question is asked: no line break answered it";
     Tmux({"send-keys", "-t", "t", "F3"});
-    ASSERT_TRUE(WaitFile("status", "\n")) << Slurp(scratch_.Temp("err"));
-    EXPECT_EQ(Slurp(scratch_.Temp("status")), "0\n") << Slurp(scratch_.Temp("err"));
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << ReadHostFile(scratch_.Temp("err"));
+    EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), "0\n") << ReadHostFile(scratch_.Temp("err"));
     std::string want = DefaultNoteEnv();
     want.replace(86, 41, Field("pasted text", 41));
     EXPECT_EQ(NoteEnvOf(scratch_), want) << "only the first line is saved";
@@ -417,7 +405,7 @@ TEST_F(TtyRun, CutAndCopyReachTheTerminalClipboard)
     EXPECT_EQ(buffer("\xc3\xa9t\xc3\xa9"), "\xc3\xa9t\xc3\xa9") << "copy, in UTF-8";
     Tmux({"send-keys", "-t", "t", "Escape"});
     Tmux({"send-keys", "-t", "t", "Escape"});
-    ASSERT_TRUE(WaitFile("status", "\n"));
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n"));
     EXPECT_EQ(NoteEnvOf(scratch_), "");
     ExpectTerminalRestored("after the clipboard");
 }

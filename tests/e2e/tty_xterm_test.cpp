@@ -137,16 +137,6 @@ protected:
     }
 
 
-    bool WaitFile(const std::string& name, int seconds = 30)
-    {
-        auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end) {
-            if (ReadHostFile(scratch_.Temp(name)).find('\n') != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
 
     Scratch scratch_;
     std::string xterm_, xwd_, xdotool_;
@@ -167,7 +157,7 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
     Background xterm({xterm_, "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 1400x1000", "-geometry", "230x40+0+0",
                       "-e", "/bin/sh", "-c", program},
                      env, scratch_.Outside());
-    ASSERT_TRUE(WaitFile("ready")) << ReadHostFile(dir + "err");
+    ASSERT_TRUE(scratch_.WaitFile("ready", "\n")) << ReadHostFile(dir + "err");
     std::string id;
     ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
     id = id.substr(0, id.find('\n'));
@@ -194,7 +184,7 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
     EXPECT_TRUE(Shows(scratch_.Shot("\"66\" A-t \"5\"" + script), &scale, &why)) << why;
 
     EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", "F10", "F3"}, X()), 0);
-    ASSERT_TRUE(WaitFile("status")) << ReadHostFile(dir + "err");
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << ReadHostFile(dir + "err");
     EXPECT_EQ(ReadHostFile(dir + "status"), "0\n") << ReadHostFile(dir + "err");
     std::string want = DefaultNoteEnv();
     want.replace(80, 2, Int16(66));

@@ -1,5 +1,4 @@
 // DOS paths on a host folder: drive letters, separators, "." and "..", case, 8.3, limits.
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,8 +221,7 @@ TEST_F(DosPathTest, ANameInCapitalsThatIsNoFileGivesWayToAnotherSpelling)
 // 0 when the file in the folder that cannot be listed was not found, as DOS would not list it.
 int LookIntoUnlistedFolder(void* context)
 {
-    const passwd* nobody = getpwnam("nobody");
-    if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+    if (!BecomeNobody())
         return 99;
     uint16_t attr = 0;
     const int16_t error = DosGetAttributes(static_cast<const char*>(context), &attr);

@@ -1,7 +1,6 @@
 // Replacement streams on hosts that refuse parts of the whole-file replacement: a folder that
 // takes no new file, a file that cannot be renamed over, a file that takes no writing at all,
 // names that are not regular files; and the temporaries that signals and killed runs leave.
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -46,8 +45,7 @@ int ReplaceWithNew(void* context)
     auto* save = static_cast<Save*>(context);
     alarm(10);   // a write that waits on a FIFO shows as a failed run, not a hung test
     if (save->asNobody) {
-        const passwd* nobody = getpwnam("nobody");
-        if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+        if (!BecomeNobody())
             return 99;
     }
     DosFile* f = DosFopenReplace(save->path, "wb");

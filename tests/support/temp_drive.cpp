@@ -1,5 +1,12 @@
 #include "support/temp_drive.h"
 
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,10 +77,12 @@ std::string DescribeTree(const std::string& folder)
     return out;
 }
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+bool BecomeNobody()
+{
+    // Groups first, then the group, then the user: after setuid the others are out of reach.
+    const passwd* nobody = getpwnam("nobody");
+    return nobody && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+}
 
 int RunInChild(int (*body)(void*), void* context, long fileSizeLimit)
 {

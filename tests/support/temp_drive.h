@@ -28,6 +28,9 @@ void WriteHostFile(const std::string& path, const std::string& bytes);
 // Every file below a folder with its contents, "name=bytes" lines in path order.
 std::string DescribeTree(const std::string& folder);
 
+// Drops this process's groups, group and user for those of the user nobody; false where it cannot.
+bool BecomeNobody();
+
 // Runs body in a forked child and gives its exit status (-1 when it did not exit). With a file
 // size limit the child's files cannot grow past it (SIGXFSZ ignored: writes fail instead), as
 // on a full disk.
