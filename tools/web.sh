@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the web page with Emscripten into build-web/site/ and serves it on 127.0.0.1.
+# Builds the web page with Emscripten into build-web/site/ (ENVTUNE_WEB_BUILD names another
+# folder than build-web) and serves it on 127.0.0.1.
 #   tools/web.sh            build, then serve on port 8000 (ENVTUNE_WEB_PORT to change it)
 #   tools/web.sh build      build only
 set -euo pipefail
@@ -7,9 +8,10 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 # Debian's Emscripten runs its JavaScript optimizer under node, which finds Debian's acorn here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build build-web
+build=${ENVTUNE_WEB_BUILD:-build-web}
+emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+cmake --build "$build"
 [ "${1:-serve}" = build ] && exit 0
 port=${ENVTUNE_WEB_PORT:-8000}
 echo "Envtune: http://127.0.0.1:$port/"
-exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site "$port"
+exec python3 -m http.server --bind 127.0.0.1 --directory "$build/site" "$port"

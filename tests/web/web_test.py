@@ -327,6 +327,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True, help="the source tree, whose tools/web.sh builds the page")
     parser.add_argument("--envtune", required=True, help="the native program, for the headless screenshots")
+    parser.add_argument("--build", required=True, help="the folder the page is built in")
     args = parser.parse_args()
     args.chromium = cdp.find_chromium()
     missing = [name for name, found in (("Emscripten (emcc)", shutil.which("emcc")), ("Chromium", args.chromium))
@@ -334,12 +335,13 @@ def main():
     if missing:
         print("SKIPPED: the web page test needs " + " and ".join(missing) + ", which is not installed here")
         return SKIP
-    build = subprocess.run([os.path.join(args.source, "tools", "web.sh"), "build"], capture_output=True, text=True)
+    build = subprocess.run([os.path.join(args.source, "tools", "web.sh"), "build"], capture_output=True, text=True,
+                           env=dict(os.environ, ENVTUNE_WEB_BUILD=args.build))
     if build.returncode != 0:
         print(build.stdout[-4000:], build.stderr[-4000:])
         print("web: 0 passed, 1 failed (the page did not build)")
         return 1
-    args.site = os.path.join(args.source, "build-web", "site")
+    args.site = os.path.join(args.build, "site")
     return WebTest(args).run()
 
 
