@@ -143,6 +143,9 @@ private:
     bool MayWrite(const Resolved& r) const;
     std::string DosPathOfHost(const std::string& host, bool wantDir);
     void ResetDrives();
+    // A stream closed cleanly (a written file in place, a read one read to the end the program
+    // wanted): the line for the user, in host terms. A file read counts only in a run that wrote.
+    void NoteHostFile(const DosFile& file);
 
     Drive drives_[26];
     uint8_t currentDrive_ = 2;
@@ -151,6 +154,8 @@ private:
     uint8_t critAnswers_ = CRIT_DEFAULT_ANSWERS;
     // Host files (device, inode) that were too large to read: this run writes none of them.
     std::vector<std::pair<uint64_t, uint64_t>> leftAlone_;
+    // Host files read so far; they are named with the first file written.
+    std::vector<std::string> readSoFar_;
 };
 
 // Test seam: host folders as a user who is neither root nor their owner sees them (a folder

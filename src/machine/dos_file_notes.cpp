@@ -6,21 +6,16 @@
 #include "machine/dos_internal.h"
 #include "machine/host_notes.h"
 
-namespace {
-// Files read so far; they are named with the first file written, so a run that saved nothing
-// says nothing.
-std::vector<std::string> readSoFar;
-}  // namespace
-
-void NoteHostFile(const DosFile& file)
+// Files read are named with the first file written, so a run that saved nothing says nothing.
+void Dos::NoteHostFile(const DosFile& file)
 {
     if (!file.writing) {
-        if (std::find(readSoFar.begin(), readSoFar.end(), file.host) == readSoFar.end())
-            readSoFar.push_back(file.host);
+        if (std::find(readSoFar_.begin(), readSoFar_.end(), file.host) == readSoFar_.end())
+            readSoFar_.push_back(file.host);
         return;
     }
-    for (const std::string& read : readSoFar)
+    for (const std::string& read : readSoFar_)
         HostNote(NoteKind::Info, "read " + read);
-    readSoFar.clear();
+    readSoFar_.clear();
     HostNote(NoteKind::Info, "wrote " + file.host);
 }

@@ -83,6 +83,3 @@ struct DosFile {
     ~DosFile();
 };
 
-// A stream closed cleanly (a written file in place, a read one read to the end the program
-// wanted): the line for the user, in host terms. A file read counts only in a run that wrote.
-void NoteHostFile(const DosFile& file);
