@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/fonts.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/fonts.h"
+#include "machine/screen/framebuffer.h"
 #include "support/ratio.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "frontend/tty/braille.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/ratio.h"
 #if defined(ENVTUNE_BENCH_SDL)
 #include "frontend/sdl/sdl_picture.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 
 int16_t GetCurrentDrive();                        // 19h: 0 = A
 void SetCurrentDrive(int16_t drive);              // 0Eh: a drive that does not exist is ignored

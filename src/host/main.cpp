@@ -14,7 +14,7 @@
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
 #include "host/options.h"
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 #include "machine/host_notes.h"
 #include "machine/machine.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 // The one path from the items to the machine: interrupt 7Eh.
-#include "machine/clipboard.h"
+#include "machine/devices/clipboard.h"
 #include "machine/machine.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/clipboard.h"
-#include "machine/dos.h"
-#include "machine/framebuffer.h"
-#include "machine/process.h"
+#include "machine/devices/clipboard.h"
+#include "machine/dos/dos.h"
+#include "machine/screen/framebuffer.h"
+#include "machine/devices/process.h"
 
 namespace {
 Machine* installed = nullptr;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "machine/graphics.h"
-#include "machine/keyboard.h"
+#include "machine/screen/graphics.h"
+#include "machine/devices/keyboard.h"
 
 class Framebuffer;
 class Dos;

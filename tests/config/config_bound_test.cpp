@@ -3,7 +3,7 @@
 #include <malloc.h>
 
 #include "config/config_fixture.h"
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 #include "machine/host_notes.h"
 
 namespace {

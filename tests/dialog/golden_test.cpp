@@ -4,7 +4,7 @@
 #include "dialog/text.h"
 #include "dialog/window.h"
 #include "gfx/graph.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/golden.h"
 #include "support/machine_fixture.h"
 

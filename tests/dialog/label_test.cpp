@@ -7,7 +7,7 @@
 
 #include "dialog/text.h"
 #include "gfx/graph.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dialog/window.h"
 #include "gfx/graph.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 #include "sys/mem.h"
 

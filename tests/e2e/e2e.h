@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/run_program.h"
 
 using EnvList = std::vector<std::pair<std::string, std::string>>;

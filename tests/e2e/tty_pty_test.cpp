@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e/e2e.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/golden.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "e2e/e2e.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/golden.h"
 #include "support/temp_drive.h"
 #include "support/x11_process.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "e2e/e2e.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/x11_close.h"
 #include "support/x11_process.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "filesel/filesel.h"
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 #include "selector_fixture.h"
 #include "sys/keys.h"
 

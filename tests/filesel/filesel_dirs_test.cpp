@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "filesel/filesel.h"
-#include "machine/dos.h"
-#include "machine/framebuffer.h"
+#include "machine/dos/dos.h"
+#include "machine/screen/framebuffer.h"
 #include "selector_fixture.h"
 #include "sys/keys.h"
 

@@ -13,7 +13,7 @@
 
 #include "filesel/dosdir.h"
 #include "filesel/filesel.h"
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 #include "selector_fixture.h"
 #include "sys/keys.h"
 

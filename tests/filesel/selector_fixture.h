@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialog/dialog.h"
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 

@@ -10,7 +10,7 @@
 
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 
 namespace {
 

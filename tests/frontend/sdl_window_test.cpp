@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "frontend/sdl/sdl_frontend.h"
-#include "machine/clipboard.h"
-#include "machine/framebuffer.h"
+#include "machine/devices/clipboard.h"
+#include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
 #include "support/machine_fixture.h"
 

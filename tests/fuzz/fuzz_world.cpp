@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 
 namespace fs = std::filesystem;
 

@@ -30,9 +30,9 @@
 #include "items/edit.h"
 #include "items/line.h"
 #include "items/listbox.h"
-#include "machine/clipboard.h"
-#include "machine/dos.h"
-#include "machine/framebuffer.h"
+#include "machine/devices/clipboard.h"
+#include "machine/dos/dos.h"
+#include "machine/screen/framebuffer.h"
 #include "machine/host_notes.h"
 #include "sys/keys.h"
 

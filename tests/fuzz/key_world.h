@@ -11,7 +11,7 @@
 #include "items/edit.h"
 #include "items/line.h"
 #include "items/listbox.h"
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 #include "machine/machine.h"
 
 namespace keyworld {

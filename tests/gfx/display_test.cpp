@@ -9,7 +9,7 @@
 
 #include "gfx/display.h"
 #include "gfx/graph.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
 

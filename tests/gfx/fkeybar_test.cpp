@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/graph.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/golden.h"
 #include "support/machine_fixture.h"
 

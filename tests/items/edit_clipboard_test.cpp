@@ -6,7 +6,7 @@
 
 #include "edit_fixture.h"
 #include "items/clipboard.h"
-#include "machine/clipboard.h"
+#include "machine/devices/clipboard.h"
 
 namespace {
 

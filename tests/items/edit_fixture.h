@@ -10,7 +10,7 @@
 #include "gfx/display.h"
 #include "gfx/graph.h"
 #include "items/edit.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
 #include "sys/keys.h"

@@ -12,7 +12,7 @@
 #include "gfx/graph.h"
 #include "items/button.h"
 #include "items/listbox.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
 #include "sys/keys.h"

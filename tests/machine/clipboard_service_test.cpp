@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/clipboard.h"
+#include "machine/devices/clipboard.h"
 #include "machine/machine.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Every glyph of both fonts on one screen, against a reviewed golden picture.
 #include <string>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/golden.h"
 
 namespace {

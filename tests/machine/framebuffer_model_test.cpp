@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/fonts.h"
-#include "machine/framebuffer_span.h"
+#include "machine/screen/fonts.h"
+#include "machine/screen/framebuffer_span.h"
 #include "framebuffer_test_util.h"
 
 namespace {

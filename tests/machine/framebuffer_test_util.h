@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 
 class FramebufferTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // Text and fonts of the graphics service.
 #include <string>
 
-#include "machine/fonts.h"
+#include "machine/screen/fonts.h"
 #include "framebuffer_test_util.h"
 
 namespace {

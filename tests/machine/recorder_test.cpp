@@ -1,5 +1,5 @@
 // The recording graphics service that other tests rely on.
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "machine/framebuffer.h"
-#include "machine/png.h"
+#include "machine/screen/framebuffer.h"
+#include "machine/screen/png.h"
 
 namespace {
 

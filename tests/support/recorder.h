@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/graphics.h"
+#include "machine/screen/graphics.h"
 
 class RecordingGraphics final : public GraphicsService {
 public:

@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 #include "machine/machine.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include "gfx/display.h"
 #include "gfx/graph.h"
 #include "support/machine_fixture.h"
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 #include "sys/keys.h"
 
 namespace {

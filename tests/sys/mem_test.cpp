@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "sys/fatal.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <utility>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
-#include "machine/png.h"
+#include "machine/screen/png.h"
 
 HeadlessFrontend::HeadlessFrontend(const Framebuffer& screen, Keyboard& keys, std::vector<KeyStep> steps)
     : screen_(screen), keys_(keys), steps_(std::move(steps))

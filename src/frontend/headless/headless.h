@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/headless/keyscript.h"
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 
 class Framebuffer;
 class Machine;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/clipboard.h"
+#include "machine/devices/clipboard.h"
 
 class SdlClipboardHost final : public ClipboardHost {
 public:

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 
 class Machine;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 
 class Machine;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 
 PictureConverter::PictureConverter(uint32_t on, uint32_t off)
 {

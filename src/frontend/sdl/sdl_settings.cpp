@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 
 namespace {
 

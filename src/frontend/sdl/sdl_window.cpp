@@ -18,10 +18,10 @@
 #include "frontend/sdl/sdl_module.h"
 #include "frontend/sdl/sdl_picture.h"
 #include "frontend/sdl/sdl_settings.h"
-#include "machine/clipboard.h"
-#include "machine/framebuffer.h"
+#include "machine/devices/clipboard.h"
+#include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
-#include "machine/png.h"
+#include "machine/screen/png.h"
 #include "frontend/ready_signal.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "machine/clipboard.h"
+#include "machine/devices/clipboard.h"
 
 class TtyClipboardHost final : public ClipboardHost {
 public:

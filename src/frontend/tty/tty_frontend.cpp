@@ -21,8 +21,8 @@
 #include "frontend/tty/tty_keys.h"
 #include "frontend/tty/tty_settings.h"
 #include "frontend/tty/tty_terminal.h"
-#include "machine/clipboard.h"
-#include "machine/framebuffer.h"
+#include "machine/devices/clipboard.h"
+#include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
 
 namespace {

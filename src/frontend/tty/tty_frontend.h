@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 
 class Machine;
 

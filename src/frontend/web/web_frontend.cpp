@@ -8,7 +8,7 @@
 #include "frontend/tty/cp437.h"
 #include "frontend/tty/pc_keys.h"
 #include "frontend/web/web_keys.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
 
 // The page's side (web_library.js).

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "machine/clipboard.h"
-#include "machine/keyboard.h"
+#include "machine/devices/clipboard.h"
+#include "machine/devices/keyboard.h"
 
 class Machine;
 

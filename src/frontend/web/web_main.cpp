@@ -9,7 +9,7 @@
 
 #include "app/settings.h"
 #include "frontend/web/web_frontend.h"
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 #include "machine/host_notes.h"
 #include "machine/machine.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 #include "machine/host_notes.h"
 
 // Files read are named with the first file written, so a run that saved nothing says nothing.

@@ -1,4 +1,4 @@
-#include "machine/png.h"
+#include "machine/screen/png.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "machine/framebuffer.h"
+#include "machine/screen/framebuffer.h"
 
 namespace {
 

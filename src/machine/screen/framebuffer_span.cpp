@@ -2,7 +2,7 @@
 // and AVX-512 as well, picked once by what the processor offers. Bytes go as lanes of 64-bit
 // words: shifting a word moves bits into the neighbouring byte's far end, which a
 // byte-repeated mask clears, so a whole lane of bytes shifts at once.
-#include "machine/framebuffer_span.h"
+#include "machine/screen/framebuffer_span.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "machine/fonts.h"
+#include "machine/screen/fonts.h"
 
-#include "machine/font_10x11.inc"
-#include "machine/font_8x8.inc"
+#include "machine/screen/font_10x11.inc"
+#include "machine/screen/font_8x8.inc"
 
 namespace {
 const FontFace kFaces[] = {

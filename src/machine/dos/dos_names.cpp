@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace dosfs {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/framebuffer_span.h"
-#include "machine/graphics.h"
+#include "machine/screen/framebuffer_span.h"
+#include "machine/screen/graphics.h"
 
 class Framebuffer final : public GraphicsService {
 public:

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 #include "machine/host_notes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos.h"
+#include "machine/dos/dos.h"
 
 struct Dos::Resolved {
     uint8_t drive = 0;

@@ -1,4 +1,4 @@
-#include "machine/clipboard.h"
+#include "machine/devices/clipboard.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // case-insensitive walk into the host folder.
 #include <cstring>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 using dosfs::kMaxPath;
 

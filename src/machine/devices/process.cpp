@@ -1,4 +1,4 @@
-#include "machine/process.h"
+#include "machine/devices/process.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -8,8 +8,8 @@
 //   as they were. Pattern row y mod 8, bit 7 - x mod 8, on screen coordinates.
 // - A line style's bits are used from bit 15 down, one per pixel, starting afresh with each
 //   line and each side of an outline; off pixels are left as they were.
-#include "machine/framebuffer.h"
-#include "machine/framebuffer_bits.h"
+#include "machine/screen/framebuffer.h"
+#include "machine/screen/framebuffer_bits.h"
 
 #include <algorithm>
 #include <cstdlib>

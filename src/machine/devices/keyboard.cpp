@@ -1,4 +1,4 @@
-#include "machine/keyboard.h"
+#include "machine/devices/keyboard.h"
 
 #include <cstdio>
 #include <cstdlib>

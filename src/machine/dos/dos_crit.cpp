@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace {
 // DOS hands the handler the drive in AL; the handler's signature carries AH and the error, so

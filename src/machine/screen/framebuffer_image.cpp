@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/framebuffer.h"
-#include "machine/framebuffer_bits.h"
+#include "machine/screen/framebuffer.h"
+#include "machine/screen/framebuffer_bits.h"
 
 using fbbits::Fetch8;
 

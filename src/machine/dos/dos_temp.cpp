@@ -13,7 +13,7 @@
 #include <climits>
 #include <cstring>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "machine/fonts.h"
-#include "machine/framebuffer.h"
+#include "machine/screen/fonts.h"
+#include "machine/screen/framebuffer.h"
 
 namespace {
 constexpr uint16_t kFontOffset = 8;

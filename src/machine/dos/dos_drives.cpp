@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "machine/dos_internal.h"
+#include "machine/dos/dos_internal.h"
 
 namespace {
 
