@@ -2,10 +2,6 @@
 // so an idle view sleeps; the picture is drawn before each wait, only where it changed.
 #include "frontend/tty/tty_frontend.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -24,6 +20,7 @@
 #include "machine/devices/clipboard.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
+#include "os/terminal.h"
 
 namespace {
 
@@ -160,9 +157,9 @@ void TtyFrontend::Present()
 bool TtyFrontend::ReadInput()
 {
     char buf[4096];
-    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    long n = ReadTerminalInput(buf, sizeof buf);
     if (n < 0)
-        return errno == EINTR || errno == EAGAIN;
+        return true;   // nothing this time; the terminal is still there
     if (n == 0)
         return false;
     parser_.Feed(std::string_view(buf, static_cast<size_t>(n)), &read_);
@@ -197,14 +194,13 @@ void TtyFrontend::WaitKey()
     while (machine_.Keys().Empty()) {
         Present();
         SignalReady();
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {TerminalWakeFd(), POLLIN, 0}};
         // Each byte of a sequence may come up to the escape delay after the one before.
-        int ready = poll(fds, 2, parser_.Pending() ? settings_.escapeDelayMs : -1);
-        if (ready < 0 && errno != EINTR) {
+        const TerminalReady ready = WaitTerminal(parser_.Pending() ? settings_.escapeDelayMs : -1, true);
+        if (ready.failed) {
             std::exit(0);
-        } else if (ready == 0) {
+        } else if (ready.timedOut) {
             parser_.Expire(&read_);
-        } else if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        } else if (ready.input) {
             // The terminal went away: nobody can answer, and nothing is saved unasked.
             if (!ReadInput())
                 std::exit(0);
@@ -215,8 +211,7 @@ void TtyFrontend::WaitKey()
 
 void TtyFrontend::PollKeys()
 {
-    pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) && !ReadInput())
+    if (WaitTerminal(0, false).input && !ReadInput())
         std::exit(0);
     Deliver();
     Present();

@@ -13,9 +13,8 @@ bool EnterTerminal(std::string* error);
 // Safe to call more than once and from a signal handler.
 void LeaveTerminal();
 
-// Readable when a signal asked the view to look again (a resize, a resume); drain it with
-// TakeTerminalEvents.
-int TerminalWakeFd();
+// A signal asks the view to look again (a resize, a resume) by waking the wait for keys;
+// what it asked for is taken with TakeTerminalEvents.
 struct TerminalEvents {
     bool resized = false;   // SIGWINCH, or resumed after a stop: the screen must be redrawn
 };
