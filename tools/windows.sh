@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Envtune for Windows: `build` cross-compiles envtune.exe with mingw, with SDL2 and libpng built
+# once from Debian's source packages into a cache outside the clone, and packs the MSI and the
+# zip; `test` runs what applies under wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+cache=${ENVTUNE_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/envtune-windows}
+out=$root/build-windows
+host=x86_64-w64-mingw32
+prefix=$cache/prefix
+
+deps() {
+  tools/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 msitools wixl \
+    dpkg-dev xvfb xdotool imagemagick zip unzip
+}
+
+# A deb-src line for each Debian archive the system uses, in a sources list of our own, so that
+# the system's apt configuration is left as it is.
+private_sources() {
+  local list=$cache/apt/sources.list
+  mkdir -p "$cache/apt/lists/partial" "$cache/apt/cache/archives/partial" "$cache/apt/parts"
+  {
+    # One-line style: "deb [options] URI suite components".
+    [ ! -f /etc/apt/sources.list ] ||
+      awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) while ($i !~ /\]$/) i++; if ($i ~ /^\[/ || $i ~ /\]$/) i++
+                         if ($i ~ /\/debian\/?$/) print "deb-src " $i " " $(i+1) " main" }' /etc/apt/sources.list
+    # deb822 style: paragraphs with Types, URIs and Suites.
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      awk 'function flush() { if (deb && uri ~ /\/debian\/?$/) print "deb-src " uri " " suite " main"
+                              deb = 0; uri = ""; suite = "" }
+           /^[ \t]*$/ { flush(); next }
+           $1 == "Types:" { for (i = 2; i <= NF; i++) if ($i == "deb") deb = 1 }
+           $1 == "URIs:" { uri = $2 }
+           $1 == "Suites:" { suite = $2 }
+           END { flush() }' "$f"
+    done
+  } | sort -u >"$list"
+  [ -s "$list" ] || { echo "windows.sh: no Debian archive in /etc/apt to take sources from" >&2; exit 1; }
+  apt_private=(-o Dir::Etc::SourceList="$list" -o Dir::Etc::SourceParts="$cache/apt/parts"
+               -o Dir::State::Lists="$cache/apt/lists" -o Dir::Cache="$cache/apt/cache"
+               -o APT::Sandbox::User=root -o Debug::NoLocking=1)
+}
+
+fetch_source() {   # package, into $cache/src
+  local pkg=$1
+  mkdir -p "$cache/src"
+  if ! ls -d "$cache/src/$pkg"-*/ >/dev/null 2>&1; then
+    [ -n "${apt_updated:-}" ] || { apt-get "${apt_private[@]}" update -qq; apt_updated=1; }
+    (cd "$cache/src" && apt-get "${apt_private[@]}" source -qq "$pkg" >/dev/null)
+  fi
+}
+
+libraries() {
+  [ -f "$prefix/.done" ] && return
+  private_sources
+  fetch_source libsdl2
+  fetch_source libpng1.6
+  local zlib=/usr/x86_64-w64-mingw32
+  local sdl png
+  sdl=$(ls -d "$cache/src"/libsdl2-*/ | head -1)
+  png=$(ls -d "$cache/src"/libpng1.6-*/ | head -1)
+  local toolchain=$cache/toolchain.cmake
+  cat >"$toolchain" <<TC
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER $host-gcc-posix)
+set(CMAKE_CXX_COMPILER $host-g++-posix)
+set(CMAKE_RC_COMPILER $host-windres)
+set(CMAKE_FIND_ROOT_PATH $prefix $zlib)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+TC
+  rm -rf "$cache/build-sdl" "$cache/build-png"
+  cmake -S "$sdl" -B "$cache/build-sdl" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=ON -DSDL_STATIC=OFF \
+    -DSDL_TEST=OFF >/dev/null
+  cmake --build "$cache/build-sdl" >/dev/null
+  cmake --install "$cache/build-sdl" >/dev/null
+  cmake -S "$png" -B "$cache/build-png" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+    -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_USE_STATIC_LIBS=ON >/dev/null
+  cmake --build "$cache/build-png" >/dev/null
+  cmake --install "$cache/build-png" >/dev/null
+  touch "$prefix/.done"
+}
+
+case "${1:-}" in
+  deps) deps ;;
+  libraries) deps; libraries ;;
+  *) echo "usage: tools/windows.sh build|test" >&2; exit 2 ;;
+esac
