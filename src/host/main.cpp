@@ -1,7 +1,5 @@
 // The host: reads the machine settings once, boots the machine, picks a front end and runs the
 // program with its DOS argument 0. A setting that cannot be used stops the machine here.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,8 @@
 #include "machine/dos/dos.h"
 #include "machine/host_notes.h"
 #include "machine/machine.h"
+#include "os/process.h"
+#include "os/streams.h"
 
 #if defined(ENVTUNE_HAVE_SDL)
 #include "frontend/sdl/sdl_loader.h"
@@ -57,7 +57,7 @@ bool Built(const std::string& name)
 // The terminal when the program has one, else the key script.
 std::string WithoutWindow()
 {
-    if (Built("tty") && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "tty";
+    if (Built("tty") && os::IsTerminal(0) && os::IsTerminal(1)) return "tty";
     return "headless";
 }
 
@@ -104,9 +104,8 @@ std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machi
 
 std::string HostExecutable(const char* argv0)
 {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(argv0 ? argv0 : "") : exe.string();
+    std::string exe = os::ProgramPath();
+    return exe.empty() ? std::string(argv0 ? argv0 : "") : exe;
 }
 
 std::string HostWorkingDirectory()

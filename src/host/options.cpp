@@ -10,6 +10,7 @@
 #include "frontend/sdl/sdl_settings.h"
 #include "frontend/tty/tty_settings.h"
 #include "machine/machine.h"
+#include "os/process.h"
 
 namespace {
 
@@ -230,5 +231,5 @@ void ExportOptions(const HostOptions& options)
 {
     for (const auto& [variable, setting] : options.settings)
         if (setting.fromOption)
-            setenv(variable.c_str(), setting.value.c_str(), 1);
+            os::SetEnvironment(variable, setting.value);
 }

@@ -2,13 +2,13 @@
 // installed (ENVTUNE_MODULE_DIR, relative to the program's folder).
 #include "frontend/sdl/sdl_loader.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "frontend/sdl/sdl_module.h"
+#include "os/file.h"
+#include "os/module.h"
+#include "os/process.h"
 
 #ifndef ENVTUNE_MODULE_DIR
 #define ENVTUNE_MODULE_DIR "../lib/envtune"
@@ -27,19 +27,19 @@ const Module& LoadedModule()
 {
     static const Module module = [] {
         Module m;
-        std::error_code ec;
-        std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        const std::string self = os::ProgramPath();
+        const bool unknown = self.empty();
+        std::filesystem::path dir = std::filesystem::path(self).parent_path();
         std::filesystem::path places[] = {dir / kSdlModuleFile, dir / ENVTUNE_MODULE_DIR / kSdlModuleFile};
         for (const std::filesystem::path& path : places) {
-            if (ec || access(path.c_str(), F_OK) != 0)
+            os::FileInfo info;
+            if (unknown || os::PathInfo(path.string(), true, &info) != 0)
                 continue;
-            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                m.error = dlerror();
+            void* handle = os::LoadModule(path.string(), &m.error);
+            if (!handle)
                 return m;
-            }
-            m.probe = reinterpret_cast<SdlProbeFn>(dlsym(handle, kSdlProbeSymbol));
-            m.open = reinterpret_cast<SdlOpenFn>(dlsym(handle, kSdlOpenSymbol));
+            m.probe = reinterpret_cast<SdlProbeFn>(os::ModuleSymbol(handle, kSdlProbeSymbol));
+            m.open = reinterpret_cast<SdlOpenFn>(os::ModuleSymbol(handle, kSdlOpenSymbol));
             if (!m.probe || !m.open)
                 m.error = path.string() + " is not the window module of this program";
             return m;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "os/process.h"
+
 class KeySource;
 class Machine;
 
@@ -21,6 +23,8 @@ using SdlOpenFn = KeySource* (*)(Machine* machine, std::string* error);
 // a remote shell never wants; a driver named on purpose is respected.
 inline bool SdlDisplayNamed()
 {
+    if (os::HasDesktop())
+        return true;
     for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(name); value && *value)
             return true;

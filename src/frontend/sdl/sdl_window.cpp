@@ -2,8 +2,6 @@
 // program waits for a key, so the process sleeps in SDL_WaitEvent when nobody types.
 #include <SDL.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>

@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "machine/stderr_hold.h"
+#include "os/streams.h"
 #include "os/terminal.h"
 
 namespace {

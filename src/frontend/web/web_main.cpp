@@ -1,9 +1,6 @@
 // The page's program: the machine with C: on the browser's own file system (kept across
 // visits), the web front end, and the program run again each time it ends, so the page stays
 // usable after a save.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
@@ -12,6 +9,8 @@
 #include "machine/dos/dos.h"
 #include "machine/host_notes.h"
 #include "machine/machine.h"
+#include "os/file.h"
+#include "os/folder.h"
 
 // The page's side (web_library.js).
 extern "C" {
@@ -28,18 +27,9 @@ constexpr const char* DRIVE_C = "/c";
 // folder, as the native default drive does the first time.
 void MakeFirstUseFolders()
 {
-    DIR* dir = opendir(DRIVE_C);
-    if (!dir)
-        return;
-    bool empty = true;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            empty = false;
-    }
-    closedir(dir);
-    if (empty)
-        mkdir((std::string(DRIVE_C) + "/_DAT").c_str(), 0777);
+    std::vector<std::string> names;
+    if (os::FolderNames(DRIVE_C, &names) == 0 && names.empty())
+        os::MakeFolder(std::string(DRIVE_C) + "/_DAT");
 }
 
 }  // namespace

@@ -1,33 +1,26 @@
 // The drive map: host folders as drive letters, from the machine settings.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
+#include "os/folder.h"
 
 namespace {
 
-std::string Absolute(const std::string& path)
+std::string Absolute(const std::string& given)
 {
-    if (!path.empty() && path[0] == '/')
+    std::string path = os::MachinePath(given);
+    if (os::IsAbsolutePath(path))
         return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd))
-        return path;
-    return std::string(cwd) + "/" + path;
+    std::string cwd = os::CurrentFolder();
+    return cwd.empty() ? path : cwd + "/" + path;
 }
 
-std::string RealPath(const std::string& path)
+bool Exists(const std::string& path)
 {
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real)
-        return std::string();
-    std::string out(real);
-    std::free(real);
-    return out;
+    os::FileInfo info;
+    return os::PathInfo(path, true, &info) == 0;
 }
 
 bool MakeFolders(const std::string& path)
@@ -36,19 +29,23 @@ bool MakeFolders(const std::string& path)
         if (i < path.size() && path[i] != '/')
             continue;
         std::string prefix = path.substr(0, i);
-        struct stat st;
-        if (stat(prefix.c_str(), &st) != 0 && mkdir(prefix.c_str(), 0777) != 0)
+        // "X:" of a Windows path is the drive itself, never a folder to make.
+        if (!Exists(prefix) && !(prefix.size() == 2 && prefix[1] == ':') && os::MakeFolder(prefix) != 0)
             return false;
     }
     return true;
 }
 
-// C: under $XDG_DATA_HOME (or ~/.local/share), made with an empty _DAT folder the first time.
+// C: under $XDG_DATA_HOME (or ~/.local/share), or where the system keeps programs' data
+// (%LOCALAPPDATA%\Envtune\C), made with an empty _DAT folder the first time.
 bool DefaultDrive(std::string* folder, std::string* error)
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (xdg && xdg[0] == '/')
+    const std::string system = os::SystemDataFolder();
+    if (!system.empty())
+        *folder = system + "/Envtune/C";
+    else if (xdg && xdg[0] == '/')
         *folder = std::string(xdg) + "/envtune/C";
     else if (home && *home)
         *folder = std::string(home) + "/.local/share/envtune/C";
@@ -56,10 +53,9 @@ bool DefaultDrive(std::string* folder, std::string* error)
         *error = "ENVTUNE_DRIVES is not set and there is no home folder for the default C: drive";
         return false;
     }
-    struct stat st;
-    if (stat(folder->c_str(), &st) == 0)
+    if (Exists(*folder))
         return true;
-    if (!MakeFolders(*folder) || mkdir((*folder + "/_DAT").c_str(), 0777) != 0) {
+    if (!MakeFolders(*folder) || os::MakeFolder(*folder + "/_DAT") != 0) {
         *error = "cannot create the default C: drive at " + *folder;
         return false;
     }
@@ -137,9 +133,9 @@ bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std:
     for (int d = 0; d < 26; ++d) {
         if (!drives_[d].mapped)
             continue;
-        struct stat st;
-        bool exists = stat(drives_[d].host.c_str(), &st) == 0;
-        if (exists && S_ISDIR(st.st_mode))
+        os::FileInfo info;
+        bool exists = os::PathInfo(drives_[d].host, true, &info) == 0;
+        if (exists && info.kind == os::Kind::Folder)
             continue;
         std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + drives_[d].host +
                            (exists ? " is not a folder" : " does not exist");
@@ -169,9 +165,9 @@ void ConfigureDrivesOrExit(Dos& dos, const std::string& shownAs)
 // component 8.3, within the DOS limits, resolving back to the same host file); else empty.
 std::string Dos::DosPathOfHost(const std::string& host, bool wantDir)
 {
-    std::string real = RealPath(host);
+    std::string real = os::RealPath(host);
     for (int d = 0; d < 26 && !real.empty(); ++d) {
-        std::string root = drives_[d].mapped ? RealPath(drives_[d].host) : std::string();
+        std::string root = drives_[d].mapped ? os::RealPath(drives_[d].host) : std::string();
         if (root.empty() || real.compare(0, root.size(), root) != 0)
             continue;
         if (real.size() > root.size() && real[root.size()] != '/' && root != "/")
@@ -182,7 +178,7 @@ std::string Dos::DosPathOfHost(const std::string& host, bool wantDir)
             c = c == '/' ? '\\' : c;
         dos += rest.empty() ? rest : dosfs::Upper(rest.substr(rest[0] == '\\' ? 1 : 0));
         Resolved r;
-        if (Resolve(dos.c_str(), false, &r) == 0 && r.exists && r.isDir == wantDir && RealPath(r.host) == real)
+        if (Resolve(dos.c_str(), false, &r) == 0 && r.exists && r.isDir == wantDir && os::RealPath(r.host) == real)
             return dos;
     }
     return std::string();

@@ -1,9 +1,4 @@
 // Host folders as DOS sees them: 8.3 names in capitals, attributes, dates.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,7 +6,7 @@
 #include <string_view>
 
 #include "machine/dos/dos_internal.h"
-#include "os/posix/stat_info.h"
+#include "os/folder.h"
 
 namespace dosfs {
 
@@ -44,38 +39,12 @@ bool SameLetters(const char* hostName, const std::string& dosName)
     return *hostName == '\0';
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// What the host refuses to a user who is not root and does not own the folder.
-bool Refused(const std::string& folder, mode_t permission)
+// What the host refuses to a user who is not root and does not own the folder: the bits for
+// others (4 to list it, 1 to look at what it holds).
+bool Refused(const std::string& folder, uint32_t permission)
 {
-    struct stat st;
-    return DosHostAccess().otherUser && stat(folder.c_str(), &st) == 0 && (st.st_mode & permission) == 0;
-}
-
-DIR* OpenHostDir(const std::string& folder)
-{
-    if (Refused(folder, S_IROTH)) {
-        errno = EACCES;
-        return nullptr;
-    }
-    return opendir(folder.c_str());
-}
-
-// Looked up beside the open listing, so that the host need not walk the folder's path again.
-int StatInFolder(const std::string& folder, DIR* dir, const std::string& name, os::FileInfo* info)
-{
-    if (Refused(folder, S_IXOTH)) {
-        errno = EACCES;
-        return -1;
-    }
-    struct stat st;
-    if (fstatat(dirfd(dir), name.c_str(), &st, 0) != 0)
-        return -1;
-    os::posix::FromStat(st, info);
-    return 0;
+    os::FileInfo info;
+    return DosHostAccess().otherUser && os::PathInfo(folder, true, &info) == 0 && (info.permissions & permission) == 0;
 }
 }  // namespace
 
@@ -106,20 +75,20 @@ bool Fits83(const std::string& name, std::string* upper)
 bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
 {
     entries->clear();
-    std::unique_ptr<DIR, DirCloser> dir(OpenHostDir(folder));
-    if (!dir)
+    std::vector<os::FolderEntry> listing;
+    if (Refused(folder, 04) || os::ListFolder(folder, &listing) != 0)
         return false;
     ++DosHostAccess().listings;
-    while (dirent* d = readdir(dir.get())) {
+    const bool unreadable = Refused(folder, 01);
+    for (os::FolderEntry& f : listing) {
         HostEntry e;
-        e.hostName = d->d_name;
-        if (!Fits83(e.hostName, &e.dosName))
+        if (!Fits83(f.name, &e.dosName))
             continue;
         ++DosHostAccess().lookups;
-        if (StatInFolder(folder, dir.get(), e.hostName, &e.info) != 0)
+        if (unreadable || !Visible(f.info))
             continue;
-        if (!Visible(e.info))
-            continue;
+        e.hostName = std::move(f.name);
+        e.info = f.info;
         entries->push_back(std::move(e));
     }
     // Sorted by their places, so that the sort moves no entries about.
@@ -149,26 +118,26 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
     // looked at closer, the byte-wise first usable one winning as in a listing. Capitals sort
     // before small letters, so the name in capitals wins whenever it is there and usable: one
     // look at it, in a folder that could be listed, spares reading the whole folder.
-    if (!DosHostAccess().otherUser && faccessat(AT_FDCWD, folder.c_str(), R_OK, AT_EACCESS) == 0) {
+    if (!DosHostAccess().otherUser && os::MayList(folder)) {
         os::FileInfo info;
         if (os::PathInfo(folder + "/" + dosName, true, &info) == 0 && Visible(info)) {
             *entry = HostEntry{dosName, dosName, info};
             return true;
         }
     }
-    std::unique_ptr<DIR, DirCloser> dir(OpenHostDir(folder));
-    if (!dir)
+    std::vector<std::string> names;
+    if (Refused(folder, 04) || os::FolderNames(folder, &names) != 0)
         return false;
+    const bool unreadable = Refused(folder, 01);
     bool found = false;
-    while (dirent* d = readdir(dir.get())) {
-        if (!SameLetters(d->d_name, dosName))
+    for (std::string& hostName : names) {
+        if (!SameLetters(hostName.c_str(), dosName))
             continue;
         // Spelling a valid DOS name in either case, it is a valid one itself.
-        std::string hostName = d->d_name;
         if (found && hostName >= entry->hostName)
             continue;
         os::FileInfo info;
-        if (StatInFolder(folder, dir.get(), hostName, &info) != 0 || !Visible(info))
+        if (unreadable || os::PathInfo(folder + "/" + hostName, true, &info) != 0 || !Visible(info))
             continue;
         *entry = HostEntry{dosName, hostName, info};
         found = true;
@@ -195,9 +164,7 @@ uint8_t AttributesOf(const std::string& hostName, const os::FileInfo& info)
 
 void DosTimeDate(const os::FileInfo& info, uint16_t* time, uint16_t* date)
 {
-    std::tm tm {};
-    time_t t = static_cast<time_t>(info.modifiedSeconds);
-    localtime_r(&t, &tm);
+    const std::tm tm = os::LocalTime(info.modifiedSeconds);
     int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
     *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
     *date = static_cast<uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);

@@ -1,4 +1,4 @@
-#include "machine/stderr_hold.h"
+#include "os/streams.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -68,3 +68,13 @@ void ReleaseStandardError()
 }
 
 bool StandardErrorHeld() { return held; }
+
+namespace os {
+
+bool IsTerminal(int stream) { return isatty(stream) == 1; }
+
+void SetBinaryOutput() {}
+
+void WriteDescriptor(int fd, const char* bytes, size_t n) { WriteAll(fd, bytes, static_cast<ssize_t>(n)); }
+
+}  // namespace os
