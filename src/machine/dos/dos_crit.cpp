@@ -35,8 +35,8 @@ uint8_t DosDefaultCritErrHandler(uint8_t ah, uint16_t errorCode)
 Dos::Ready Dos::CheckReady(uint8_t drive, bool writing)
 {
     for (;;) {
-        struct stat st;
-        if (stat(drives_[drive].host.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        os::FileInfo info;
+        if (os::PathInfo(drives_[drive].host, true, &info) == 0 && info.kind == os::Kind::Folder)
             return Ready::Yes;
         // Bits 1-2 of AH name the area; 0 (the DOS area) is what a missing disk gives first.
         uint8_t ah = static_cast<uint8_t>(critAnswers_ | (writing ? CRIT_AH_WRITE : 0));

@@ -77,7 +77,7 @@ struct Listing {
     const void* owner = nullptr;
     uint8_t drive = 0;
     std::string dir;                // the DOS directory searched, as in the search record
-    struct stat folder {};          // the host folder as it was listed
+    os::FileInfo folder;            // the host folder as it was listed
     std::chrono::steady_clock::time_point taken;
     bool shared = false;            // it has served the search that followed
     std::vector<dosfs::HostEntry> entries;
@@ -86,13 +86,11 @@ struct Listing {
 Listing listing;
 constexpr auto kListingFresh = std::chrono::seconds(1);
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 // A name made, removed or renamed in the folder changes its times.
-bool Unchanged(const struct stat& a, const struct stat& b)
+bool Unchanged(const os::FileInfo& a, const os::FileInfo& b)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && SameTime(a.st_mtim, b.st_mtim) &&
-           SameTime(a.st_ctim, b.st_ctim);
+    return os::SameFile(a, b) && a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanos == b.modifiedNanos &&
+           a.changedSeconds == b.changedSeconds && a.changedNanos == b.changedNanos;
 }
 
 bool Holds(const void* owner, const DosFindData* find)
@@ -100,7 +98,7 @@ bool Holds(const void* owner, const DosFindData* find)
     return listing.owner == owner && listing.drive == find->searchDrive && listing.dir == find->searchDir;
 }
 
-bool Serves(const void* owner, const DosFindData* find, const struct stat& folder)
+bool Serves(const void* owner, const DosFindData* find, const os::FileInfo& folder)
 {
     return Holds(owner, find) && !listing.shared && Unchanged(listing.folder, folder) &&
            std::chrono::steady_clock::now() - listing.taken < kListingFresh;
@@ -110,9 +108,9 @@ Found Reported(const dosfs::HostEntry& e)
 {
     Found f {};
     FcbName(e.dosName, f.fcb);
-    f.attrib = dosfs::AttributesOf(e.hostName, e.st);
-    dosfs::DosTimeDate(e.st, &f.time, &f.date);
-    f.size = S_ISDIR(e.st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(e.st.st_size, 0xFFFFFFFF));
+    f.attrib = dosfs::AttributesOf(e.hostName, e.info);
+    dosfs::DosTimeDate(e.info, &f.time, &f.date);
+    f.size = e.info.kind == os::Kind::Folder ? 0 : static_cast<uint32_t>(std::min<uint64_t>(e.info.size, 0xFFFFFFFF));
     return f;
 }
 
@@ -120,14 +118,14 @@ Found Reported(const dosfs::HostEntry& e)
 // host refuses to list it, so that the way out is always there.
 void TakeListing(const void* owner, const DosFindData* find, const Dos::Resolved& r)
 {
-    listing = Listing{owner, find->searchDrive, find->searchDir, r.st, std::chrono::steady_clock::now(), false, {}, {}};
+    listing = Listing{owner, find->searchDrive, find->searchDir, r.info, std::chrono::steady_clock::now(), false, {}, {}};
     dosfs::ListHostDir(r.host, &listing.entries);
     if (!r.dos.empty()) {
-        dosfs::HostEntry up{"..", "..", r.st};
+        dosfs::HostEntry up{"..", "..", r.info};
         const std::string parent = dosfs::FolderOf(r.host);
-        if (stat(parent.c_str(), &up.st) != 0 || !S_ISDIR(up.st.st_mode))
-            up.st = r.st;
-        listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.st}, up});
+        if (os::PathInfo(parent, true, &up.info) != 0 || up.info.kind != os::Kind::Folder)
+            up.info = r.info;
+        listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.info}, up});
     }
     listing.found.reserve(listing.entries.size());
     for (const dosfs::HostEntry& e : listing.entries)
@@ -149,7 +147,7 @@ int16_t Dos::GetAttributes(const char* path, uint16_t* attr)
     }
     if (!r.exists)
         return Fail(DOSERR_FILE_NOT_FOUND);
-    *attr = r.dos.empty() ? DOSATTR_DIRECTORY : dosfs::AttributesOf(r.spelling, r.st);
+    *attr = r.dos.empty() ? DOSATTR_DIRECTORY : dosfs::AttributesOf(r.spelling, r.info);
     return 0;
 }
 
@@ -181,7 +179,7 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
     std::memcpy(find->searchDir, searched.c_str(), searched.size() + 1);
     find->searchAttr = attrMask;
     find->searchNext = 0;
-    if (Serves(this, find, r.st))
+    if (Serves(this, find, r.info))
         listing.shared = true;
     else
         TakeListing(this, find, r);

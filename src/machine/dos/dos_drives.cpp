@@ -1,4 +1,5 @@
 // The drive map: host folders as drive letters, from the machine settings.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,15 +1,13 @@
 // The C library's file streams over DOS paths. Text mode keeps files DOS text files: LF goes out
 // as CR LF, CR LF comes in as LF, and Ctrl-Z ends the input.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
 #include "machine/host_notes.h"
+#include "os/signals.h"
 
 namespace {
 
@@ -35,116 +33,120 @@ bool ParseMode(const char* text, Mode* mode)
     return true;
 }
 
-const char* HostMode(const Mode& m)
+unsigned HostFlags(const Mode& m)
 {
-    if (m.kind == 'r') return m.update ? "r+b" : "rb";
-    if (m.kind == 'w') return m.update ? "w+b" : "wb";
-    return m.update ? "a+b" : "ab";
+    unsigned read = m.kind == 'r' || m.update ? os::OPEN_READ : 0;
+    if (m.kind == 'r') return read | (m.update ? os::OPEN_WRITE : 0);
+    if (m.kind == 'w') return read | os::OPEN_WRITE | os::OPEN_CREATE | os::OPEN_TRUNCATE;
+    return read | os::OPEN_WRITE | os::OPEN_CREATE | os::OPEN_APPEND;
 }
 
 // A temporary file beside the target, with the mode the target has (or the one a new file gets).
 // Opened for reading too: when it cannot take the target's place, its text is copied there.
-FILE* OpenTemporary(const std::string& folder, const struct stat* target, std::string* tempHost)
+os::Handle OpenTemporary(const std::string& folder, const os::FileInfo* target, std::string* tempHost)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *tempHost = dosfs::TemporaryName(folder, ++counter);
-        int fd = open(tempHost->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
+        os::Handle h;
+        int error = os::CreateExclusive(*tempHost, 0666, &h);
+        if (error == EEXIST)
             continue;
-        if (fd < 0)
-            return nullptr;
+        if (error)
+            return os::kNoHandle;
         if (target)
-            fchmod(fd, target->st_mode & 07777);
-        FILE* file = fdopen(fd, "w+b");
-        if (!file) {
-            close(fd);
-            unlink(tempHost->c_str());
-        }
-        return file;
+            os::SetPermissions(h, target->permissions);
+        return h;
     }
-    return nullptr;
+    return os::kNoHandle;
 }
 
 std::string RealTarget(const std::string& host)
 {
     // A symbolic link in the drive is followed: the file it names is the one replaced. The
     // folders on the way need no resolving: the temporary is made beside the name either way.
-    struct stat st;
-    if (lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+    os::FileInfo info;
+    if (os::PathInfo(host, false, &info) == 0 && info.kind != os::Kind::Link)
         return host;
-    char* real = realpath(host.c_str(), nullptr);
-    std::string out = real ? real : host;
-    std::free(real);
-    return out;
+    std::string real = os::RealPath(host);
+    return real.empty() ? host : real;
 }
 
 // The existing target opened for writing, not truncated: an immutable file, or one on a
 // read-only file system, refuses here even the superuser, and is then not replaced either.
-int OpenTargetForWriting(const std::string& target)
+os::Handle OpenTargetForWriting(const std::string& target)
 {
-    int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        return -1;
+    os::Handle h;
+    if (os::Open(target, os::OPEN_WRITE, &h) != 0)
+        return os::kNoHandle;
+    os::FileInfo info;
+    if (os::Info(h, &info) != 0 || info.kind != os::Kind::Regular) {
+        os::Close(h);
+        return os::kNoHandle;
     }
-    return fd;
+    return h;
 }
 
 // A folder that takes no new file, or a target that cannot be renamed over (a file mounted on
 // its own), still takes writing into the file itself, as a plain stream does.
-FILE* WriteInPlace(DosFile* f, const std::string& host)
+os::Handle WriteInPlace(DosFile* f, const std::string& host)
 {
-    int fd = f->targetFd;
-    f->targetFd = -1;
-    if (fd < 0)
-        fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 || ftruncate(fd, 0) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return nullptr;
+    os::Handle h = f->target;
+    f->target = os::kNoHandle;
+    if (h == os::kNoHandle && os::CreateExclusive(host, 0666, &h) != 0)
+        return os::kNoHandle;
+    if (os::Truncate(h, 0) != 0) {
+        os::Close(h);
+        return os::kNoHandle;
     }
-    FILE* file = fdopen(fd, "wb");
-    if (!file)
-        close(fd);
-    return file;
+    return h;
 }
 
 // The stream stays empty where neither a temporary nor the target itself takes the text.
 void OpenReplacement(const Dos::Resolved& r, DosFile* f)
 {
     f->targetHost = r.exists ? RealTarget(r.host) : r.host;
-    if (r.exists && (f->targetFd = OpenTargetForWriting(f->targetHost)) < 0)
+    if (r.exists && (f->target = OpenTargetForWriting(f->targetHost)) == os::kNoHandle)
         return;
     std::string folder = dosfs::FolderOf(f->targetHost);
     dosfs::RemoveStaleTemporaries(folder);
-    f->file.reset(OpenTemporary(folder, r.exists ? &r.st : nullptr, &f->tempHost));
-    if (f->file) {
-        f->tempSlot = dosfs::RegisterTemporary(f->tempHost);
+    f->handle = OpenTemporary(folder, r.exists ? &r.info : nullptr, &f->tempHost);
+    if (f->handle != os::kNoHandle) {
+        f->tempSlot = os::AddTemporary(f->tempHost);
         return;
     }
     f->tempHost.clear();
-    f->file.reset(WriteInPlace(f, f->targetHost));
+    f->handle = WriteInPlace(f, f->targetHost);
 }
 
 // The complete temporary copied over the target's old content.
-bool CopyInPlace(FILE* temp, int targetFd)
+bool CopyInPlace(os::Handle temp, os::Handle target)
 {
-    if (targetFd < 0 || std::fseek(temp, 0, SEEK_SET) != 0 || ftruncate(targetFd, 0) != 0)
+    if (target == os::kNoHandle || os::Truncate(target, 0) != 0)
         return false;
     char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, temp)) > 0;) {
-        for (size_t done = 0; done < n;) {
-            ssize_t w = write(targetFd, buffer + done, n - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += static_cast<size_t>(w);
-        }
+    for (uint64_t at = 0;;) {
+        size_t n = 0, written = 0;
+        if (os::ReadAt(temp, at, buffer, sizeof buffer, &n) != 0)
+            return false;
+        if (n == 0)
+            break;
+        if (os::WriteAt(target, at, buffer, n, &written) != 0)
+            return false;
+        at += n;
     }
-    return !std::ferror(temp) && fsync(targetFd) == 0;
+    return os::Sync(target) == 0;
+}
+
+// What the stream holds for the host goes out.
+bool Flush(DosFile* f)
+{
+    size_t written = 0;
+    int error = f->out.empty() ? 0 : os::Write(f->handle, f->out.data(), f->out.size(), &written);
+    f->out.clear();
+    if (error)
+        f->failed = true;
+    return !error;
 }
 
 // "1 MiB" for the person reading the note.
@@ -161,25 +163,26 @@ std::string SizeText(uint32_t bytes)
 
 DosFile::~DosFile()
 {
+    if (handle != os::kNoHandle)
+        os::Close(handle);
     if (!tempHost.empty()) {
-        file.reset();
-        unlink(tempHost.c_str());
-        dosfs::ReleaseTemporary(tempSlot);
+        os::Remove(tempHost);
+        os::DropTemporary(tempSlot);
     }
-    if (targetFd >= 0)
-        close(targetFd);
+    if (target != os::kNoHandle)
+        os::Close(target);
 }
 
 bool Dos::MayWrite(const Resolved& r) const
 {
     if (r.exists) {
-        std::pair<uint64_t, uint64_t> id{r.st.st_dev, r.st.st_ino};
-        return !dosfs::IsReadOnly(r.st) && std::find(leftAlone_.begin(), leftAlone_.end(), id) == leftAlone_.end();
+        std::pair<uint64_t, uint64_t> id{r.info.device, r.info.inode};
+        return !dosfs::IsReadOnly(r.info) && std::find(leftAlone_.begin(), leftAlone_.end(), id) == leftAlone_.end();
     }
     // What DOS does not see under that name (a FIFO, a socket, a device, a link to nothing) is
     // not a file of DOS's to write, and stays as it is.
-    struct stat st;
-    return lstat(r.host.c_str(), &st) != 0;
+    os::FileInfo info;
+    return os::PathInfo(r.host, false, &info) != 0;
 }
 
 DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t maxBytes)
@@ -211,15 +214,16 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
     file->text = m.text;
     if (replace)
         OpenReplacement(r, file.get());
-    else
-        file->file.reset(std::fopen(r.host.c_str(), HostMode(m)));
-    struct stat st;
-    if (file->file && maxBytes && fstat(fileno(file->file.get()), &st) == 0 && st.st_size > off_t{maxBytes}) {
-        leftAlone_.push_back({st.st_dev, st.st_ino});
+    else if (os::Open(r.host, HostFlags(m), &file->handle) != 0)
+        file->handle = os::kNoHandle;
+    os::FileInfo info;
+    if (file->handle != os::kNoHandle && maxBytes && os::Info(file->handle, &info) == 0 && info.size > maxBytes) {
+        leftAlone_.push_back({info.device, info.inode});
         HostNote(NoteKind::Warning, r.host + " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
-        file->file.reset();
+        os::Close(file->handle);
+        file->handle = os::kNoHandle;
     }
-    if (!file->file) {
+    if (file->handle == os::kNoHandle) {
         Fail(DOSERR_ACCESS_DENIED);
         return nullptr;
     }
@@ -237,21 +241,40 @@ DosFile* Dos::FopenReplace(const char* path, const char* mode) { return Open(pat
 
 namespace {
 
+int NextByte(DosFile* f)
+{
+    if (f->inPos == f->in.size()) {
+        if (f->inEnd || f->failed)
+            return EOF;
+        f->in.resize(4096);
+        size_t got = 0;
+        if (os::Read(f->handle, f->in.data(), f->in.size(), &got) != 0)
+            f->failed = true;
+        f->in.resize(got);
+        f->inPos = 0;
+        if (got == 0) {
+            f->inEnd = true;
+            return EOF;
+        }
+    }
+    return f->in[f->inPos++];
+}
+
 // One byte of input as the stream gives it: in text mode CR LF becomes LF and Ctrl-Z ends it.
 int GetByte(DosFile* f)
 {
     if (!f->text)
-        return std::fgetc(f->file.get());
+        return NextByte(f);
     if (f->endSeen)
         return EOF;
-    int c = f->pending != EOF ? f->pending : std::fgetc(f->file.get());
+    int c = f->pending != EOF ? f->pending : NextByte(f);
     f->pending = EOF;
     if (c == kCtrlZ) {
         f->endSeen = true;
         return EOF;
     }
     if (c == '\r') {
-        int next = std::fgetc(f->file.get());
+        int next = NextByte(f);
         if (next == '\n')
             return '\n';
         f->pending = next;   // a lone CR is an ordinary character
@@ -261,9 +284,10 @@ int GetByte(DosFile* f)
 
 bool PutByte(DosFile* f, unsigned char c)
 {
-    if (f->text && c == '\n' && std::fputc('\r', f->file.get()) == EOF)
-        return false;
-    return std::fputc(c, f->file.get()) != EOF;
+    if (f->text && c == '\n')
+        f->out += '\r';
+    f->out += static_cast<char>(c);
+    return f->out.size() < 4096 || Flush(f);
 }
 
 }  // namespace
@@ -281,8 +305,6 @@ char* Dos::Fgets(char* buffer, int size, DosFile* f)
         if (c == '\n')
             break;
     }
-    if (std::ferror(f->file.get()))
-        f->failed = true;
     buffer[n] = '\0';
     return n == 0 && size > 1 ? nullptr : buffer;
 }
@@ -295,8 +317,6 @@ size_t Dos::Fread(void* buffer, size_t size, size_t count, DosFile* f)
     size_t total = size * count, n = 0;
     for (int c; n < total && (c = GetByte(f)) != EOF;)
         out[n++] = static_cast<unsigned char>(c);
-    if (std::ferror(f->file.get()))
-        f->failed = true;
     return n / size;
 }
 
@@ -326,11 +346,11 @@ int Dos::Fclose(DosFile* f)
     if (!f)
         return EOF;
     std::unique_ptr<DosFile> owner(f);
-    FILE* file = f->file.get();
-    bool ok = !f->failed && !std::ferror(file) && std::fflush(file) == 0;
+    bool ok = Flush(f) && !f->failed;
     if (f->tempHost.empty()) {
-        f->file.release();
-        ok = std::fclose(file) == 0 && ok;
+        os::Handle h = f->handle;
+        f->handle = os::kNoHandle;
+        ok = os::Close(h) == 0 && ok;
         if (ok)
             NoteHostFile(*f);
         return ok ? 0 : EOF;
@@ -339,14 +359,14 @@ int Dos::Fclose(DosFile* f)
     // goes (the destructor removes it) and the old file stays as it was. Where it cannot take
     // the place, its text goes into the old file itself. One that a signal removed is a save
     // the program was asked to give up.
-    ok = ok && fsync(fileno(file)) == 0 && dosfs::TemporaryKept(f->tempSlot);
-    if (ok && rename(f->tempHost.c_str(), f->targetHost.c_str()) == 0) {
+    ok = ok && os::Sync(f->handle) == 0 && os::TemporaryKept(f->tempSlot);
+    if (ok && os::ReplaceByRename(f->tempHost, f->targetHost) == 0) {
         f->tempHost.clear();
-        dosfs::ReleaseTemporary(f->tempSlot);
+        os::DropTemporary(f->tempSlot);
         NoteHostFile(*f);
         return 0;
     }
-    ok = ok && CopyInPlace(file, f->targetFd);
+    ok = ok && CopyInPlace(f->handle, f->target);
     if (ok)
         NoteHostFile(*f);
     return ok ? 0 : EOF;
@@ -364,7 +384,7 @@ int Dos::Rename(const char* oldPath, const char* newPath)
     if (from.drive != to.drive)
         return Fail(DOSERR_NOT_SAME_DEVICE), -1;
     // DOS never renames over an existing name.
-    if (to.exists || rename(from.host.c_str(), to.host.c_str()) != 0)
+    if (to.exists || os::ReplaceByRename(from.host, to.host) != 0)
         return Fail(DOSERR_ACCESS_DENIED), -1;
     return 0;
 }
@@ -376,7 +396,7 @@ int Dos::Remove(const char* path)
         return -1;
     if (!r.exists && !r.ignored)
         return Fail(DOSERR_FILE_NOT_FOUND), -1;
-    if (r.ignored || r.dos.empty() || r.isDir || dosfs::IsReadOnly(r.st) || unlink(r.host.c_str()) != 0)
+    if (r.ignored || r.dos.empty() || r.isDir || dosfs::IsReadOnly(r.info) || os::Remove(r.host) != 0)
         return Fail(DOSERR_ACCESS_DENIED), -1;
     return 0;
 }

@@ -1,13 +1,11 @@
 // What the DOS layer's files share: resolved paths, host directory listings, open streams.
 #pragma once
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/dos/dos.h"
+#include "os/file.h"
 
 struct Dos::Resolved {
     uint8_t drive = 0;
@@ -18,7 +16,7 @@ struct Dos::Resolved {
     bool exists = false;
     bool isDir = false;
     bool ignored = false;           // the drive was not ready and the handler answered Ignore
-    struct stat st {};
+    os::FileInfo info;
 };
 
 namespace dosfs {
@@ -34,52 +32,48 @@ std::string Upper(std::string text);
 struct HostEntry {
     std::string dosName;    // in capitals
     std::string hostName;
-    struct stat st;
+    os::FileInfo info;
 };
 
 // The entries of a host folder that DOS can see (8.3 names, files and directories), in the
 // byte order of their DOS names; of host names differing only in case the byte-wise first.
 bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries);
 bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry);
-bool IsReadOnly(const struct stat& st);
-uint8_t AttributesOf(const std::string& hostName, const struct stat& st);
-void DosTimeDate(const struct stat& st, uint16_t* time, uint16_t* date);
+bool IsReadOnly(const os::FileInfo& info);
+uint8_t AttributesOf(const std::string& hostName, const os::FileInfo& info);
+void DosTimeDate(const os::FileInfo& info, uint16_t* time, uint16_t* date);
 std::string Join(const std::vector<std::string>& parts, char separator);
 // The folder a host path names a file in.
 inline std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
-// Temporary files of replacement streams (dos_temp.cpp). A registered one is removed when
-// SIGTERM, SIGINT or SIGHUP ends the program; the slot, or -1 when none is free.
+// Temporary files of replacement streams (dos_temp.cpp); os/signals.h removes them when a
+// signal ends the program.
 std::string TemporaryName(const std::string& folder, unsigned counter);
-int RegisterTemporary(const std::string& path);
-// False when a signal has removed the file meanwhile.
-bool TemporaryKept(int slot);
-void ReleaseTemporary(int slot);
 // Those that runs no longer alive left in the folder (killed, or the power gone).
 void RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace dosfs
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
 struct DosFile {
-    std::unique_ptr<FILE, FileCloser> file;
+    os::Handle handle = os::kNoHandle;
     bool text = true;
     bool failed = false;       // a write or read error seen on the stream
     bool endSeen = false;      // Ctrl-Z read in text mode
-    int pending = EOF;         // the byte read after a lone CR
+    int pending = -1;          // the byte read after a lone CR
+    // Bytes read from the host but not yet taken, and bytes written but not yet handed over.
+    std::vector<unsigned char> in;
+    size_t inPos = 0;
+    bool inEnd = false;
+    std::string out;
     // A replacement stream: written to tempHost, renamed over targetHost on a clean close.
     std::string tempHost;
     std::string targetHost;
     int tempSlot = -1;
     // The existing target, open for writing: where the text goes when no temporary can take
     // its place.
-    int targetFd = -1;
+    os::Handle target = os::kNoHandle;
     // The host file, for the "read" and "wrote" lines after the program.
     std::string host;
     bool writing = false;
     ~DosFile();
 };
-

@@ -1,6 +1,7 @@
 // Host folders as DOS sees them: 8.3 names in capitals, attributes, dates.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "machine/dos/dos_internal.h"
+#include "os/posix/stat_info.h"
 
 namespace dosfs {
 
@@ -27,7 +29,7 @@ bool AllNameChars(std::string_view part)
 }
 
 // Symbolic links are followed; only files and directories are DOS's to see.
-bool Visible(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+bool Visible(const os::FileInfo& info) { return info.kind == os::Kind::Regular || info.kind == os::Kind::Folder; }
 
 // The host name could spell this DOS name, in any case: the test before any closer look.
 bool SameLetters(const char* hostName, const std::string& dosName)
@@ -63,13 +65,17 @@ DIR* OpenHostDir(const std::string& folder)
 }
 
 // Looked up beside the open listing, so that the host need not walk the folder's path again.
-int StatInFolder(const std::string& folder, DIR* dir, const std::string& name, struct stat* st)
+int StatInFolder(const std::string& folder, DIR* dir, const std::string& name, os::FileInfo* info)
 {
     if (Refused(folder, S_IXOTH)) {
         errno = EACCES;
         return -1;
     }
-    return fstatat(dirfd(dir), name.c_str(), st, 0);
+    struct stat st;
+    if (fstatat(dirfd(dir), name.c_str(), &st, 0) != 0)
+        return -1;
+    os::posix::FromStat(st, info);
+    return 0;
 }
 }  // namespace
 
@@ -110,9 +116,9 @@ bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
         if (!Fits83(e.hostName, &e.dosName))
             continue;
         ++DosHostAccess().lookups;
-        if (StatInFolder(folder, dir.get(), e.hostName, &e.st) != 0)
+        if (StatInFolder(folder, dir.get(), e.hostName, &e.info) != 0)
             continue;
-        if (!Visible(e.st))
+        if (!Visible(e.info))
             continue;
         entries->push_back(std::move(e));
     }
@@ -144,9 +150,9 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
     // before small letters, so the name in capitals wins whenever it is there and usable: one
     // look at it, in a folder that could be listed, spares reading the whole folder.
     if (!DosHostAccess().otherUser && faccessat(AT_FDCWD, folder.c_str(), R_OK, AT_EACCESS) == 0) {
-        struct stat st;
-        if (stat((folder + "/" + dosName).c_str(), &st) == 0 && Visible(st)) {
-            *entry = HostEntry{dosName, dosName, st};
+        os::FileInfo info;
+        if (os::PathInfo(folder + "/" + dosName, true, &info) == 0 && Visible(info)) {
+            *entry = HostEntry{dosName, dosName, info};
             return true;
         }
     }
@@ -161,25 +167,25 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
         std::string hostName = d->d_name;
         if (found && hostName >= entry->hostName)
             continue;
-        struct stat st;
-        if (StatInFolder(folder, dir.get(), hostName, &st) != 0 || !Visible(st))
+        os::FileInfo info;
+        if (StatInFolder(folder, dir.get(), hostName, &info) != 0 || !Visible(info))
             continue;
-        *entry = HostEntry{dosName, hostName, st};
+        *entry = HostEntry{dosName, hostName, info};
         found = true;
     }
     return found;
 }
 
-bool IsReadOnly(const struct stat& st)
+bool IsReadOnly(const os::FileInfo& info)
 {
     // Permissions decide, also for a superuser whom the host would let write anyway.
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return (info.permissions & 0222) == 0;
 }
 
-uint8_t AttributesOf(const std::string& hostName, const struct stat& st)
+uint8_t AttributesOf(const std::string& hostName, const os::FileInfo& info)
 {
-    uint8_t attr = S_ISDIR(st.st_mode) ? DOSATTR_DIRECTORY : DOSATTR_ARCHIVE;
-    if (IsReadOnly(st))
+    uint8_t attr = info.kind == os::Kind::Folder ? DOSATTR_DIRECTORY : DOSATTR_ARCHIVE;
+    if (IsReadOnly(info))
         attr |= DOSATTR_READONLY;
     // Dot names are hidden on the host; they never fit 8.3, so DOS lists none of them.
     if (!hostName.empty() && hostName[0] == '.' && hostName != "." && hostName != "..")
@@ -187,10 +193,10 @@ uint8_t AttributesOf(const std::string& hostName, const struct stat& st)
     return attr;
 }
 
-void DosTimeDate(const struct stat& st, uint16_t* time, uint16_t* date)
+void DosTimeDate(const os::FileInfo& info, uint16_t* time, uint16_t* date)
 {
     std::tm tm {};
-    time_t t = st.st_mtime;
+    time_t t = static_cast<time_t>(info.modifiedSeconds);
     localtime_r(&t, &tm);
     int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
     *time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));

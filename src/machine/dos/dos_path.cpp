@@ -87,13 +87,13 @@ int16_t Dos::Resolve(const char* path, bool writing, Resolved* out)
     out->ignored = ready == Ready::Ignored;
     out->host = drives_[drive].host;
     if (parts.empty() || out->ignored) {
-        out->exists = !out->ignored && stat(out->host.c_str(), &out->st) == 0;
+        out->exists = !out->ignored && os::PathInfo(out->host, true, &out->info) == 0;
         out->isDir = out->exists;
         return 0;
     }
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         dosfs::HostEntry e;
-        if (!dosfs::FindHostEntry(out->host, parts[i].upper, &e) || !S_ISDIR(e.st.st_mode))
+        if (!dosfs::FindHostEntry(out->host, parts[i].upper, &e) || e.info.kind != os::Kind::Folder)
             return Fail(DOSERR_PATH_NOT_FOUND);
         out->host += "/" + e.hostName;
     }
@@ -102,8 +102,8 @@ int16_t Dos::Resolve(const char* path, bool writing, Resolved* out)
     out->exists = dosfs::FindHostEntry(out->host, parts.back().upper, &e);
     // A new file takes the spelling the program used.
     out->host += "/" + (out->exists ? e.hostName : out->spelling);
-    out->isDir = out->exists && S_ISDIR(e.st.st_mode);
-    out->st = e.st;
+    out->isDir = out->exists && e.info.kind == os::Kind::Folder;
+    out->info = e.info;
     if (out->trailingSeparator && !out->isDir)
         return Fail(DOSERR_PATH_NOT_FOUND);
     return 0;
