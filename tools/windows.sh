@@ -88,8 +88,18 @@ TC
   touch "$prefix/.done"
 }
 
+program() {
+  cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DENVTUNE_WERROR=ON -DENVTUNE_TESTS="${ENVTUNE_WINDOWS_TESTS:-OFF}" -DENVTUNE_BENCH=OFF \
+    -DCMAKE_PREFIX_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON >/dev/null
+  cmake --build "$out" --target envtune
+  cp "$prefix/bin/SDL2.dll" "$out/"
+  "$host-strip" "$out/envtune.exe" "$out/SDL2.dll"
+}
+
 case "${1:-}" in
   deps) deps ;;
   libraries) deps; libraries ;;
+  build) deps; libraries; program ;;
   *) echo "usage: tools/windows.sh build|test" >&2; exit 2 ;;
 esac

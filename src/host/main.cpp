@@ -21,9 +21,8 @@
 #if defined(ENVTUNE_HAVE_SDL)
 #include "frontend/sdl/sdl_loader.h"
 #endif
-#if __has_include("frontend/tty/tty_frontend.h")
+#if defined(ENVTUNE_HAVE_TTY)
 #include "frontend/tty/tty_frontend.h"
-#define ENVTUNE_HAVE_TTY 1
 #endif
 
 namespace {
@@ -65,6 +64,11 @@ std::string WithoutWindow()
 std::string FrontendName()
 {
     if (const char* name = std::getenv("ENVTUNE_FRONTEND")) {
+#if !defined(ENVTUNE_HAVE_TTY)
+        // Only the Windows build goes without the terminal view.
+        if (std::string(name) == "tty")
+            BadSetting("front end 'tty' (the terminal view) is not available on Windows; use the window: --frontend sdl");
+#endif
         if (!Built(name))
             BadSetting(std::string("front end '") + name + "' is not built in");
         return name;

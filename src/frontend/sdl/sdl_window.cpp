@@ -21,6 +21,8 @@
 #include "machine/machine.h"
 #include "machine/screen/png.h"
 #include "frontend/ready_signal.h"
+#include "os/file.h"
+#include "os/folder.h"
 
 namespace {
 
@@ -306,11 +308,15 @@ void SdlFrontend::Screenshot()
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    char cwd[4096];
-    std::string dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    std::string path = dir + "/envtune-" + stamp + ".png";
-    for (int n = 2; access(path.c_str(), F_OK) == 0; ++n)
-        path = dir + "/envtune-" + stamp + "-" + std::to_string(n) + ".png";
+    std::string base = os::CurrentFolder();
+    if (base.empty())
+        base.push_back('.');
+    base.append("/envtune-").append(stamp);
+    std::string path = base;
+    path.append(".png");
+    os::FileInfo taken;
+    for (int n = 2; os::PathInfo(path, false, &taken) == 0; ++n)
+        path.assign(base).append("-").append(std::to_string(n)).append(".png");
     std::string error = path + ": the window's picture cannot be read";
     if (read && WriteRgbPng(path, src.w, src.h, rgb.data(), &error))
         std::fprintf(stderr, "envtune: screenshot written to %s\n", path.c_str());

@@ -2,22 +2,20 @@
 // and carry the process id, so that they are known as this program's own: a signal that ends the
 // program during a save removes the one being written, and one that a killed run left behind is
 // removed by the next save into its folder.
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
 #include "os/file.h"
+#include "os/process.h"
 
 namespace {
 
 constexpr char kPrefix[] = ".envtune-";
 
 // ".envtune-PID-N" exactly as OpenTemporary names them; the process id, or 0 for any other name.
-pid_t TemporaryOwner(const char* name)
+int TemporaryOwner(const char* name)
 {
     if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
         return 0;
@@ -35,10 +33,8 @@ pid_t TemporaryOwner(const char* name)
         if (*p < '0' || *p > '9')
             return 0;
     }
-    return static_cast<pid_t>(pid);
+    return static_cast<int>(pid);
 }
-
-bool Running(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
@@ -50,13 +46,13 @@ void RemoveStaleTemporaries(const std::string& folder)
     if (os::FolderNames(folder, &names) != 0)
         return;
     for (const std::string& name : names) {
-        pid_t owner = TemporaryOwner(name.c_str());
+        int owner = TemporaryOwner(name.c_str());
         // Another process's temporary is its business while it runs: it may be saving now.
-        if (owner <= 0 || owner == getpid() || Running(owner))
+        if (owner <= 0 || owner == os::ProcessId() || os::ProcessRunning(owner))
             continue;
         os::FileInfo info;
         std::string path = folder + "/" + name;
-        if (os::PathInfo(path, false, &info) != 0 || info.kind != os::Kind::Regular || info.owner != geteuid())
+        if (os::PathInfo(path, false, &info) != 0 || info.kind != os::Kind::Regular || info.owner != os::UserId())
             continue;
         os::Remove(path);
     }
@@ -64,7 +60,7 @@ void RemoveStaleTemporaries(const std::string& folder)
 
 std::string TemporaryName(const std::string& folder, unsigned counter)
 {
-    return folder + "/" + kPrefix + std::to_string(getpid()) + "-" + std::to_string(counter);
+    return folder + "/" + kPrefix + std::to_string(os::ProcessId()) + "-" + std::to_string(counter);
 }
 
 }  // namespace dosfs
