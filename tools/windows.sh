@@ -97,9 +97,29 @@ program() {
   "$host-strip" "$out/envtune.exe" "$out/SDL2.dll"
 }
 
+version() { sed -n 's/^project(envtune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt; }
+
+# The MSI (Program Files, a Start-menu shortcut with the icon, an uninstall entry) and a zip
+# for those who install nothing.
+packages() {
+  local v
+  v=$(version)
+  # Windows's own line ends, so that Notepad shows the text as it is.
+  sed 's/$/\r/' data/windows/README.txt >"$out/README.txt"
+  # wixl takes the files by paths relative to where it runs.
+  (cd "$out" && wixl -a x64 -D Version="$v" -D Build=. -D Icon=envtune.ico \
+     -o "envtune-$v-x64.msi" "$root/data/windows/envtune.wxs")
+  rm -rf "$out/zip" "$out/envtune-$v-x64.zip"
+  mkdir -p "$out/zip/Envtune-$v"
+  cp "$out/envtune.exe" "$out/SDL2.dll" "$out/README.txt" "$out/zip/Envtune-$v/"
+  (cd "$out/zip" && zip -qr "../envtune-$v-x64.zip" "Envtune-$v")
+  rm -rf "$out/zip"
+  echo "built $out/envtune.exe, $out/envtune-$v-x64.msi and $out/envtune-$v-x64.zip"
+}
+
 case "${1:-}" in
   deps) deps ;;
   libraries) deps; libraries ;;
-  build) deps; libraries; program ;;
+  build) deps; libraries; program; packages ;;
   *) echo "usage: tools/windows.sh build|test" >&2; exit 2 ;;
 esac
