@@ -20,6 +20,9 @@ int ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
 // The folder can be listed by this process (the host's own access check, not the bits).
 bool MayList(const std::string& path);
 int MakeFolder(const std::string& path);
+// The name as the folder's listing spells it, for a name just found there: a file system that
+// ignores case (Windows) finds "note.env" as "NOTE.ENV".
+std::string NameAsStored(const std::string& folder, const std::string& name);
 
 // The process's current folder, empty when the host cannot say.
 std::string CurrentFolder();

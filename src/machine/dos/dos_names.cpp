@@ -121,7 +121,7 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
     if (!DosHostAccess().otherUser && os::MayList(folder)) {
         os::FileInfo info;
         if (os::PathInfo(folder + "/" + dosName, true, &info) == 0 && Visible(info)) {
-            *entry = HostEntry{dosName, dosName, info};
+            *entry = HostEntry{dosName, os::NameAsStored(folder, dosName), info};
             return true;
         }
     }

@@ -43,6 +43,9 @@ bool MayList(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(),
 
 int MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 ? 0 : Err(); }
 
+// The host's file systems tell case apart: a name found is spelled as asked.
+std::string NameAsStored(const std::string&, const std::string& name) { return name; }
+
 std::string CurrentFolder()
 {
     char cwd[4096];

@@ -39,6 +39,16 @@ int MakeFolder(const std::string& path)
     return CreateDirectoryW(WidePath(path).c_str(), nullptr) ? 0 : windows::LastErrno();
 }
 
+std::string NameAsStored(const std::string& folder, const std::string& name)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(WidePath(folder + "/" + name).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return name;
+    FindClose(find);
+    return windows::Narrow(found.cFileName);
+}
+
 std::string CurrentFolder()
 {
     wchar_t buffer[32768];
