@@ -1,6 +1,5 @@
 // Child programs and the program's own file.
 #pragma once
-#include <cstdint>
 #include <string>
 
 namespace os {
@@ -9,12 +8,6 @@ namespace os {
 // and waits for it; with outputToError its standard output goes to standard error. Its exit
 // status, or -1 when it could not run or did not exit.
 int RunProgram(const std::string& path, bool outputToError);
-
-// This process's id; whether a process with that id runs now; the user the process runs as
-// (0 on Windows, where files carry no owner the machine looks at).
-int ProcessId();
-bool ProcessRunning(int pid);
-uint32_t UserId();
 
 // The running program's own file, links resolved; empty when the host cannot say.
 std::string ProgramPath();

@@ -1,21 +1,20 @@
 // The temporary files of replacement streams. Their names are dot names, so DOS never sees them,
-// and carry the process id, so that they are known as this program's own: a signal that ends the
-// program during a save removes the one being written, and one that a killed run left behind is
-// removed by the next save into its folder.
+// and carry the process id and a count, so that they are known as this program's own: a signal
+// that ends the program during a save removes the one being written, and one that a killed run
+// left behind (no run holds its lock) is removed by the next save into its folder.
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
 #include "os/file.h"
-#include "os/process.h"
 
 namespace {
 
 constexpr char kPrefix[] = ".envtune-";
 
 // ".envtune-PID-N" exactly as OpenTemporary names them; the process id, or 0 for any other name.
-int TemporaryOwner(const char* name)
+long TemporaryOwner(const char* name)
 {
     if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
         return 0;
@@ -33,7 +32,7 @@ int TemporaryOwner(const char* name)
         if (*p < '0' || *p > '9')
             return 0;
     }
-    return static_cast<int>(pid);
+    return static_cast<long>(pid);
 }
 
 }  // namespace
@@ -46,13 +45,18 @@ void RemoveStaleTemporaries(const std::string& folder)
     if (os::FolderNames(folder, &names) != 0)
         return;
     for (const std::string& name : names) {
-        int owner = TemporaryOwner(name.c_str());
-        // Another process's temporary is its business while it runs: it may be saving now.
-        if (owner <= 0 || owner == os::ProcessId() || os::ProcessRunning(owner))
+        if (TemporaryOwner(name.c_str()) <= 0)
             continue;
-        os::FileInfo info;
+        // A run that is saving holds a lock on its temporary, whatever its process id means in
+        // this process's view (another PID namespace, a container sharing the folder).
         std::string path = folder + "/" + name;
-        if (os::PathInfo(path, false, &info) != 0 || info.kind != os::Kind::Regular || info.owner != os::UserId())
+        os::Handle h;
+        if (os::Open(path, os::OPEN_READ | os::OPEN_NOFOLLOW, &h) != 0)
+            continue;
+        os::OwnedHandle held(h);
+        os::FileInfo info, named;
+        if (os::Lock(h, false) != 0 || os::Info(h, &info) != 0 || info.kind != os::Kind::Regular ||
+            info.owner != os::EffectiveUser() || os::PathInfo(path, false, &named) != 0 || !os::SameFile(info, named))
             continue;
         os::Remove(path);
     }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -33,12 +32,6 @@ int RunProgram(const std::string& path, bool outputToError)
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-int ProcessId() { return getpid(); }
-
-bool ProcessRunning(int pid) { return kill(pid, 0) == 0 || errno == EPERM; }
-
-uint32_t UserId() { return geteuid(); }
 
 std::string ProgramPath()
 {

@@ -231,13 +231,53 @@ int OpenFolder(const std::string& path, Handle* out)
     return 0;
 }
 
-// std::rename refuses to replace an existing file here; this replaces it and is on the disk
-// before it returns.
+namespace {
+// FILE_RENAME_INFO as SetFileInformationByHandle takes it for FileRenameInfoEx (Windows 10
+// 1709 on), which older headers lack.
+struct RenameInfoEx {
+    DWORD flags;
+    HANDLE root;
+    DWORD nameBytes;
+    wchar_t name[1];
+};
+constexpr DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
+constexpr int kFileRenameInfoEx = 22;
+
+// The rename by the source's handle with POSIX semantics: it also replaces a file that is still
+// open (with FILE_SHARE_DELETE, as every handle of ours is), where MoveFileExW may refuse.
+int RenameOverOpen(const std::wstring& from, const std::wstring& to)
+{
+    HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return LastErrno();
+    std::vector<char> buffer(sizeof(RenameInfoEx) + to.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
+    info->flags = kReplaceIfExists | kPosixSemantics;
+    info->root = nullptr;
+    info->nameBytes = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::memcpy(info->name, to.data(), to.size() * sizeof(wchar_t));
+    BOOL done = SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kFileRenameInfoEx), info,
+                                           static_cast<DWORD>(buffer.size()));
+    int error = done ? 0 : LastErrno();
+    if (done)
+        FlushFileBuffers(h);
+    CloseHandle(h);
+    return error;
+}
+}  // namespace
+
+// std::rename refuses to replace an existing file here; MoveFileExW replaces it and is on the
+// disk before it returns.
 int ReplaceByRename(const std::string& from, const std::string& to)
 {
-    return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : LastErrno();
+    const std::wstring wideFrom = WidePath(from), wideTo = WidePath(to);
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    const DWORD refused = GetLastError();
+    if (refused != ERROR_ACCESS_DENIED && refused != ERROR_SHARING_VIOLATION)
+        return windows::ErrnoOf(refused);
+    // The old file is still open somewhere, with deleting shared (our own handle on it).
+    return RenameOverOpen(wideFrom, wideTo) == 0 ? 0 : windows::ErrnoOf(refused);
 }
 
 int Remove(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) ? 0 : LastErrno(); }
@@ -283,6 +323,10 @@ std::string RealPath(const std::string& path)
         out.pop_back();
     return out;
 }
+
+long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+// Files on Windows carry no owner that the machine compares: every run is the same user here.
+uint32_t EffectiveUser() { return 0; }
 
 std::string ErrorText(int code)
 {

@@ -29,20 +29,6 @@ int RunProgram(const std::string& path, bool outputToError)
     return waited && status <= 255 ? static_cast<int>(status) : -1;
 }
 
-int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
-
-bool ProcessRunning(int pid)
-{
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-    if (!process)
-        return GetLastError() == ERROR_ACCESS_DENIED;
-    bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return running;
-}
-
-uint32_t UserId() { return 0; }
-
 std::string ProgramPath()
 {
     wchar_t buffer[32768];
