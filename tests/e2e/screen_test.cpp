@@ -71,6 +71,17 @@ TEST(Screen, SettingsDialogMatchesTheReviewedPicture)
     EXPECT_TRUE(MatchesGolden(screen, "settings_dialog"));
 }
 
+TEST(Screen, ShotToStandardOutputIsTheSamePictureAsAFile)
+{
+    Scratch s;
+    std::string file = s.Temp("start.png");
+    ProcessResult r = s.Run("shot=" + file + " shot=- Esc");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ReadBytes(file));
+    Framebuffer screen;
+    EXPECT_TRUE(LoadShotFromMemory(r.out, &screen));
+}
+
 TEST(Screen, WindowSpansItsRectangleWithBorderTitleAndShadow)
 {
     Framebuffer s;

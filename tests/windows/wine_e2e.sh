@@ -23,6 +23,9 @@ cases=(
   "no _DAT folder|empty|F10 F3 shot=sorry.png Enter"
   "lower-case note.env kept as spelled|lower|F10 F3"
   "key script exhausted|dat|F10"
+  "screenshot to standard output|dat|shot=- A-p \"7\" shot=- Esc Esc"
+  "configuration past 1 MiB left as it was|bigcfg|F10 F3"
+  "drive folder Zürich-Жук|utf8|A-r Tab Enter F10 F3"
 )
 
 seed() {   # kind folder
@@ -36,6 +39,10 @@ seed() {   # kind folder
            printf 'a\r\n' >"$d/_DAT/ALPHA.NDB"; printf 'b\r\n' >"$d/_DAT/beta.ndb"
            printf 'c\r\n' >"$d/_DAT/Zürich-Жук.ndb"; printf 'd\r\n' >"$d/WORK/GAMMA.NDB" ;;
     lower) mkdir -p "$d/_DAT"; printf 'old' >"$d/_DAT/note.env" ;;
+    # Read from a file whose size the host reports wrongly (no 64-bit sizes) or that it cannot
+    # tell from the next one (no identity), it would be overwritten.
+    bigcfg) mkdir -p "$d/_DAT"; head -c 1100000 /dev/zero | tr '\0' 'x' >"$d/envtune.cfg" ;;
+    utf8) mkdir -p "$d/_DAT"; printf 'u\r\n' >"$d/_DAT/ÜBER.NDB"; printf 'v\r\n' >"$d/_DAT/PLAIN.NDB" ;;
     empty) ;;
   esac
 }
@@ -48,30 +55,32 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r name kind keys <<<"$entry"
   run=$work/$(echo "$name" | tr -c 'a-zA-Z0-9\n' '_')
   rm -rf "$run"
+  drive=C
+  [ "$kind" != utf8 ] || drive=Zürich-Жук
   for side in linux windows; do
-    seed "$kind" "$run/$side/C"
+    seed "$kind" "$run/$side/$drive"
     mkdir -p "$run/$side/shots"
   done
   set +e
-  (cd "$run/linux/shots" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$run/linux/C" ENVTUNE_KEYS="$keys" \
+  (cd "$run/linux/shots" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$run/linux/$drive" ENVTUNE_KEYS="$keys" \
      "$linux" >"$run/linux/out" 2>"$run/linux/err"); echo $? >"$run/linux/status"
-  (cd "$run/windows/shots" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=Z:$run/windows/C" ENVTUNE_KEYS="$keys" \
+  (cd "$run/windows/shots" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=Z:$run/windows/$drive" ENVTUNE_KEYS="$keys" \
      "$wine" "$exe" >"$run/windows/out" 2>"$run/windows/err"); echo $? >"$run/windows/status"
   set -e
   # The notes name host paths: the drive's folder stands for itself on either side.
-  sed "s|$run/linux/C|DRIVE|g" "$run/linux/err" >"$run/linux/err.cmp"
-  sed "s|Z:$run/windows/C|DRIVE|g; s/\r$//" "$run/windows/err" >"$run/windows/err.cmp"
+  sed "s|$run/linux/$drive|DRIVE|g" "$run/linux/err" >"$run/linux/err.cmp"
+  sed "s|Z:$run/windows/$drive|DRIVE|g; s/\r$//" "$run/windows/err" >"$run/windows/err.cmp"
   verdict=ok
   for what in status out err.cmp; do
     cmp -s "$run/linux/$what" "$run/windows/$what" || { verdict="$what differs"; break; }
   done
-  [ "$verdict" != ok ] || [ "$(tree "$run/linux/C")" = "$(tree "$run/windows/C")" ] || verdict="drive differs"
+  [ "$verdict" != ok ] || [ "$(tree "$run/linux/$drive")" = "$(tree "$run/windows/$drive")" ] || verdict="drive differs"
   [ "$verdict" != ok ] || [ "$(tree "$run/linux/shots")" = "$(tree "$run/windows/shots")" ] || verdict="screenshots differ"
-  [ "$verdict" != ok ] || [ -n "$(ls "$run/linux/shots" "$run/linux/C")" ] || verdict="nothing to compare"
+  [ "$verdict" != ok ] || [ -n "$(ls "$run/linux/shots" "$run/linux/$drive")" ] || verdict="nothing to compare"
   printf '%-40s %s (status %s)\n' "$name" "$verdict" "$(cat "$run/linux/status")"
   if [ "$verdict" != ok ]; then
     failures=$((failures + 1))
-    diff <(tree "$run/linux/C"; cat "$run/linux/err.cmp") <(tree "$run/windows/C"; cat "$run/windows/err.cmp") | head -20 || true
+    diff <(tree "$run/linux/$drive"; cat "$run/linux/err.cmp") <(tree "$run/windows/$drive"; cat "$run/windows/err.cmp") | head -20 || true
   fi
 done
 [ "$failures" -eq 0 ] || { echo "wine_e2e: $failures of ${#cases[@]} runs differ" >&2; exit 1; }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "machine/screen/framebuffer.h"
+#include "os/streams.h"
 
 namespace {
 
@@ -37,9 +38,26 @@ bool WriteRows(PngWriter& w, std::FILE* file, int width, int height, int depth, 
     return true;
 }
 
+// "-" is standard output, in binary mode where the host would turn line feeds into CR LF.
+template <typename Row>
+bool WritePngToOutput(int width, int height, int depth, int colourType, Row row, std::string* error)
+{
+    os::SetBinaryOutput();
+    PngWriter w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    w.info = w.png ? png_create_info_struct(w.png) : nullptr;
+    if (!w.info || !WriteRows(w, stdout, width, height, depth, colourType, row) || std::fflush(stdout) != 0) {
+        *error = "standard output: cannot write the PNG";
+        return false;
+    }
+    return true;
+}
+
 template <typename Row>
 bool WritePng(const std::string& path, int width, int height, int depth, int colourType, Row row, std::string* error)
 {
+    if (path == "-")
+        return WritePngToOutput(width, height, depth, colourType, row, error);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         *error = path + ": " + std::strerror(errno);
