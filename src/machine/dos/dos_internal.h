@@ -85,6 +85,9 @@ struct DosFile {
     os::Handle target = os::kNoHandle;
     os::FileInfo targetInfo;
     bool targetReadable = false;
+    // Another program holds the target open without sharing it (Windows): the text goes to the
+    // temporary all the same, and the rename at the close tells whether the holder let go.
+    bool targetHeld = false;
     // The host file, for the "read" and "wrote" lines after the program.
     std::string host;
     bool writing = false;

@@ -119,7 +119,7 @@ bool SameAsAtOpen(const DosFile& f)
 {
     os::FileInfo now;
     int error = os::PathInfo(f.targetHost, true, &now);
-    if (f.target == os::kNoHandle)
+    if (f.target == os::kNoHandle && !f.targetHeld)
         return error != 0;
     return error == 0 && os::SameFile(now, f.targetInfo);
 }
@@ -173,7 +173,11 @@ int16_t Dos::OpenReplacement(const Resolved& r, DosFile* f)
     const std::string folder = dosfs::FolderOf(f->targetHost);
     TakeSaveLock(folder);
     if (r.exists) {
-        if (int error = OpenTarget(f)) {
+        int error = OpenTarget(f);
+        if (error == EBUSY) {
+            f->targetHeld = true;
+            f->targetInfo = r.info;
+        } else if (error) {
             NoteFailedSave(f->targetHost, os::ErrorText(error));
             return DOSERR_ACCESS_DENIED;
         }
@@ -258,7 +262,8 @@ int Dos::CloseReplacement(DosFile* f)
     os::FileInfo now;
     bool fits = os::Info(f->target, &now) == 0 && text.size() <= now.allocated;
     std::string old;
-    int inPlace = !f->targetReadable ? EACCES : ReadAll(f->target, now.size, &old);
+    // Still held by the other program, the file takes no bytes in place either.
+    int inPlace = f->targetHeld ? (error ? error : EBUSY) : !f->targetReadable ? EACCES : ReadAll(f->target, now.size, &old);
     if (!inPlace && !complete && os::OutOfSpace(f->tempError) && !fits)
         inPlace = f->tempError;
     if (!inPlace)

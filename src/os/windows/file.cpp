@@ -277,7 +277,15 @@ int ReplaceByRename(const std::string& from, const std::string& to)
     if (refused != ERROR_ACCESS_DENIED && refused != ERROR_SHARING_VIOLATION)
         return windows::ErrnoOf(refused);
     // The old file is still open somewhere, with deleting shared (our own handle on it).
-    return RenameOverOpen(wideFrom, wideTo) == 0 ? 0 : windows::ErrnoOf(refused);
+    if (RenameOverOpen(wideFrom, wideTo) == 0)
+        return 0;
+    // Windows says "access denied" also where another program has the file open without
+    // sharing it: asking to delete it tells the two apart.
+    HANDLE probe = CreateFileW(wideTo.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION ? EBUSY : windows::ErrnoOf(refused);
+    CloseHandle(probe);
+    return windows::ErrnoOf(refused);
 }
 
 int Remove(const std::string& path) { return DeleteFileW(WidePath(path).c_str()) ? 0 : LastErrno(); }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# What Windows does differently, each checked on envtune.exe (or the seam) under wine: another
+# program holding NOTE.ENV open, Ctrl+C during a save, the default drive under %LOCALAPPDATA%,
+# the terminal view asked for, and the version.
+# Usage: wine_semantics.sh BUILD_FOLDER WORK_FOLDER   (WINEPREFIX set by the caller)
+set -euo pipefail
+build=$1 work=$2
+wine=${WINE:-/usr/lib/wine/wine64}
+exe=$build/envtune.exe
+helpers=$build/tests/windows
+failures=0
+check() {   # name, then a command that succeeds when the behaviour holds
+  local name=$1; shift
+  if "$@"; then printf '%-60s ok\n' "$name"; else printf '%-60s FAILED\n' "$name"; failures=$((failures + 1)); fi
+}
+envtune() {   # drive folder, keys; standard error to $work/err, status to $work/status
+  set +e
+  ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=Z:$1" ENVTUNE_KEYS="$2" "$wine" "$exe" >"$work/out" 2>"$work/err"
+  echo $? >"$work/status"
+  set -e
+}
+rm -rf "$work"; mkdir -p "$work"
+
+# Another program has NOTE.ENV open. Sharing everything (most editors), the save replaces it;
+# letting nobody else write, the save fails with status 5 and says why, the old text stays and
+# no temporary is left.
+held_open() {   # share|deny
+  local d=$work/held-$1
+  mkdir -p "$d/_DAT"; printf 'old\r\n' >"$d/_DAT/NOTE.ENV"
+  rm -f "$work/ready" "$work/release"
+  "$wine" "$helpers/hold_open.exe" "$1" "Z:$d/_DAT/NOTE.ENV" "Z:$work/ready" "Z:$work/release" &
+  local holder=$!
+  for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+  envtune "$d" "F10 F3 shot=Z:$d.png Enter"
+  touch "$work/release"; wait "$holder" || true
+  cp "$work/err" "$d.err"; cp "$work/status" "$d.status"
+}
+held_open share
+check "a file held open, shared: the save replaces it" \
+  bash -c "[ \$(cat '$work/held-share.status') = 0 ] && ! grep -q old '$work/held-share/_DAT/NOTE.ENV' && [ -z \"\$(ls -A '$work/held-share/_DAT' | grep -v '^NOTE.ENV\$')\" ]"
+held_open deny
+check "a file held open, not shared: status 5" bash -c "[ \$(cat '$work/held-deny.status') = 5 ]"
+check "a file held open, not shared: the line says another program has it" \
+  grep -q "could not write Z:$work/held-deny/_DAT/NOTE.ENV: the file is open in another program; the new text is in " "$work/held-deny.err"
+check "a file held open, not shared: the old text stays, the new one beside it" \
+  bash -c "[ \"\$(cat '$work/held-deny/_DAT/NOTE.ENV')\" = \$'old\r' ] && cmp -s '$work/held-share/_DAT/NOTE.ENV' '$work/held-deny/_DAT'/.envtune-*"
+
+# Ctrl+C while a temporary is live removes it and ends the program; held, it waits for the hold
+# to end. A console comes from a terminal, as a user's Ctrl+C does.
+console_event() {   # ctrl-c|held
+  rm -f "$work/temporary"
+  script -qc "'$wine' '$helpers/console_event.exe' $1 'Z:$work/temporary'; echo status=\$?" /dev/null |
+    tr -d '\r' | grep -o 'status=[0-9]*' | cut -d= -f2
+}
+status=$(console_event ctrl-c)
+check "Ctrl+C during a save removes the temporary and ends the program" \
+  bash -c "[ ! -e '$work/temporary' ] && [ '$status' != 9 ] && [ '$status' != 1 ] && [ '$status' != 3 ]"
+status=$(console_event held)
+check "Ctrl+C while held: the temporary stays until the hold ends, then goes" \
+  bash -c "[ ! -e '$work/temporary' ] && [ '$status' != 4 ] && [ '$status' != 9 ] && [ '$status' != 1 ] && [ '$status' != 3 ]"
+
+# Without a drive named, C: is %LOCALAPPDATA%\Envtune\C, made with _DAT the first time.
+local_app_data=$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+default_c=$("$wine" winepath -u "$local_app_data\\Envtune\\C" 2>/dev/null | tr -d '\r')
+rm -rf "$default_c"
+set +e
+ENVTUNE_FRONTEND=headless ENVTUNE_KEYS="F10 F3" "$wine" "$exe" >"$work/out" 2>"$work/err"; echo $? >"$work/status"
+set -e
+check "the default drive C: is %LOCALAPPDATA%\\Envtune\\C with its _DAT folder" \
+  bash -c "[ \$(cat '$work/status') = 0 ] && [ -f '$default_c/_DAT/note.env' ] && [ -f '$default_c/envtune.cfg' ]"
+check "the default drive's notes name it as Windows spells it" \
+  grep -qF "wrote $(echo "$local_app_data" | tr '\\' /)/Envtune/C/_DAT/note.env" "$work/err"
+
+# The terminal view is not built: one line that points to the window, status 2.
+set +e
+"$wine" "$exe" --frontend tty >"$work/out" 2>"$work/err"; echo $? >"$work/status"
+set -e
+check "--frontend tty: one line pointing to the window, status 2" \
+  bash -c "[ \$(cat '$work/status') = 2 ] && [ \$(wc -l <'$work/err') = 1 ] && grep -q 'not available on Windows; use the window: --frontend sdl' '$work/err'"
+
+set +e
+"$wine" "$exe" --version >"$work/out" 2>"$work/err"; echo $? >"$work/status"
+set -e
+check "--version answers on standard output" bash -c "[ \$(cat '$work/status') = 0 ] && grep -qi 'envtune' '$work/out'"
+
+[ "$failures" -eq 0 ] || { echo "wine_semantics: $failures failed" >&2; exit 1; }
+echo "wine_semantics: all passed"
