@@ -117,9 +117,36 @@ packages() {
   echo "built $out/envtune.exe, $out/envtune-$v-x64.msi and $out/envtune-$v-x64.zip"
 }
 
+# A wine prefix of our own in the cache, made once; no Mono or Gecko asked for.
+wine_prefix() {
+  export WINEPREFIX=$cache/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  [ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+}
+
+# The Linux program the Windows one is compared with, without the window.
+linux_reference() {
+  cmake -S . -B "$out/linux" -G Ninja -DENVTUNE_SDL=OFF -DENVTUNE_TESTS=OFF -DENVTUNE_BENCH=OFF >/dev/null
+  cmake --build "$out/linux" --target envtune >/dev/null
+}
+
+tests() {
+  wine_prefix
+  linux_reference
+  local work=$out/test failed=0
+  rm -rf "$work"; mkdir -p "$work"
+  tests/windows/wine_e2e.sh "$out/envtune.exe" "$out/linux/envtune" "$work/e2e" || failed=1
+  tests/windows/wine_semantics.sh "$out" "$work/semantics" || failed=1
+  tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$work/msi" || failed=1
+  /usr/lib/wine/wineserver -w
+  [ "$failed" = 0 ] || { echo "windows.sh test: failures above" >&2; exit 1; }
+  echo "windows.sh test: all passed"
+}
+
 case "${1:-}" in
   deps) deps ;;
   libraries) deps; libraries ;;
   build) deps; libraries; program; packages ;;
+  test) deps; libraries; program; packages; tests ;;
   *) echo "usage: tools/windows.sh build|test" >&2; exit 2 ;;
 esac
