@@ -149,6 +149,7 @@ void LoadConfigFile(const char* name)
     DosFile* file = DosFopenBounded(name, "r", CONFIG_MAX_BYTES);
     if (!file)
         return;
+    bool wasEmpty = firstEntry == nullptr;
     std::strcpy(loadedName, name);
     currentSection = MemStrDup(name);
     AddConfigEntry(currentSection, MemStrDup(""), currentSection ? MemStrDup(currentSection) : nullptr, 0);
@@ -159,7 +160,10 @@ void LoadConfigFile(const char* name)
         line = static_cast<int16_t>(static_cast<uint16_t>(line) + 1u);
         ParseLine(piece, line);
     }
-    DosFclose(file);
+    // A file that grew past the bound while it was read, or one that never ends, is not taken
+    // at all: the defaults, as for a file too large at its open.
+    if (DosFclose(file) != 0 && wasEmpty)
+        FreeConfig();
 }
 
 int16_t WriteConfig(const char* name)

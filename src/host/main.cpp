@@ -147,5 +147,7 @@ int main(int argc, char** argv)
     std::unique_ptr<KeySource> frontend = StartFrontend(frontendName, machine, std::getenv("ENVTUNE_FRONTEND") != nullptr);
 
     char* dosArgv[] = {argument0.data(), nullptr};
-    return ProgramMain(1, dosArgv);
+    int status = ProgramMain(1, dosArgv);
+    // The program ends with 0 after a save as after none; a script learns of a failed one here.
+    return status == 0 && HostSaveFailed() ? HOST_SAVE_FAILED_STATUS : status;
 }

@@ -10,7 +10,16 @@ struct Note {
 };
 std::vector<Note> notes;
 bool infoSilenced = false;
+bool saveFailed = false;
 }  // namespace
+
+void HostNoteFailedSave(std::string line)
+{
+    saveFailed = true;
+    HostNote(NoteKind::Warning, std::move(line));
+}
+
+bool HostSaveFailed() { return saveFailed; }
 
 void HostNote(NoteKind kind, std::string line)
 {
@@ -37,5 +46,6 @@ std::vector<std::string> TakeHostNotes()
     for (Note& note : notes)
         lines.push_back(std::move(note.line));
     notes.clear();
+    saveFailed = false;
     return lines;
 }

@@ -13,10 +13,16 @@ enum class NoteKind {
 // Keeps one line; the "envtune: " prefix is added when it is written.
 void HostNote(NoteKind kind, std::string line);
 
+// A save the user asked for that could not be made: its line, and the run ends with the
+// machine's status for it (HOST_SAVE_FAILED_STATUS).
+constexpr int HOST_SAVE_FAILED_STATUS = 5;
+void HostNoteFailedSave(std::string line);
+bool HostSaveFailed();
+
 // Writes the kept lines, Info ones only when they are not silenced, and forgets them. Host main
 // runs this at exit, after the front end has given the terminal back.
 void FlushHostNotes();
 void SilenceInfoNotes(bool silence);
 
-// The kept lines, for tests; forgets them.
+// The kept lines, for tests; forgets them and any failed save.
 std::vector<std::string> TakeHostNotes();

@@ -65,6 +65,30 @@ int FolderNames(const std::string& path, std::vector<std::string>* names);
 // The path with every link and "." or ".." resolved; empty where it names nothing.
 std::string RealPath(const std::string& path);
 
+// A handle closed with its owner.
+class OwnedHandle {
+public:
+    OwnedHandle() = default;
+    explicit OwnedHandle(Handle handle) : handle_(handle) {}
+    ~OwnedHandle() { Reset(); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    Handle Get() const { return handle_; }
+    void Reset(Handle handle = kNoHandle)
+    {
+        if (handle_ != kNoHandle)
+            Close(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle handle_ = kNoHandle;
+};
+
+// For the names and owners of temporaries: this process's id and the user its files belong to.
+long ProcessId();
+uint32_t EffectiveUser();
+
 std::string ErrorText(int code);
 // Out of space, of inodes or of the user's quota: what only a fuller disk causes.
 bool OutOfSpace(int code);

@@ -2,6 +2,8 @@
 // not write over it; one within the bound loads, in memory of a small multiple of its size.
 #include <malloc.h>
 
+#include <filesystem>
+
 #include "config/config_fixture.h"
 #include "machine/dos/dos.h"
 #include "machine/host_notes.h"
@@ -61,6 +63,26 @@ TEST_F(ConfigBoundTest, AFileLargerThanTheBoundIsNeitherReadNorWrittenOver)
         EXPECT_EQ(WriteConfig("C:\\_DAT\\OTHER.CFG"), 1) << c.text;
         EXPECT_EQ(drive.Read("_DAT/OTHER.CFG"), "[Settings]\r\nPageLength=60\r\n") << c.text;
     }
+}
+
+// The bound holds while the file is read, not only at its open: a file that says it is empty
+// and never ends (the kernel's page map through a link) is read to the bound and not further.
+TEST_F(ConfigBoundTest, AFileWithoutAnEndIsReadToTheBoundAndNoFurther)
+{
+    std::filesystem::create_symlink("/proc/self/pagemap", drive.Host("ENVTUNE.CFG"));
+    std::error_code ec;
+    if (std::filesystem::file_size("/proc/self/pagemap", ec) != 0 || ec)
+        GTEST_SKIP() << "no page map of size 0 here";
+    TakeHostNotes();
+    ReadConfig("C:\\ENVTUNE.EXE");
+    EXPECT_EQ(firstEntry, nullptr) << "as a file that cannot be opened";
+    EXPECT_STREQ(GetConfigString("Settings", "PageLength", "60"), "60");
+    std::vector<std::string> notes = TakeHostNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], drive.Host("ENVTUNE.CFG") + " is larger than 1 MiB: not read, and left as it was");
+    SetConfigInt("Settings", "PageLength", 60);
+    EXPECT_EQ(WriteConfig("C:\\ENVTUNE.CFG"), 0) << "what was not read is not written over";
+    EXPECT_TRUE(std::filesystem::is_symlink(drive.Host("ENVTUNE.CFG")));
 }
 
 // What the heap holds for the store, measured around a load.

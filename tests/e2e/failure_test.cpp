@@ -16,8 +16,9 @@ TEST(SaveFailure, WithoutADatFolderTheBoxSaysSoAndNothingIsSaved)
         std::string before = Tree(s.Drive());
         std::string shot = s.Temp("sorry.png");
         ProcessResult r = s.Run("F10 F3 shot=" + shot + " Enter");
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        // The box for the palmtop's user; the status and the host's reason for a script.
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_EQ(r.err, "envtune: could not write " + s.Drive("_dat/note.env") + ": No such file or directory\n");
         Framebuffer screen;
         ASSERT_TRUE(LoadShot(shot, &screen));
         EXPECT_TRUE(SorryBoxSays(screen, "Could not create C:\\_DAT\\NOTE.ENV")) << "no _DAT";
@@ -50,10 +51,15 @@ TEST(SaveFailure, ADiskThatFillsKeepsTheOldNoteEnvAndStillSavesWhatFits)
         WriteBytes(s.Drive("_DAT/NOTE.ENV"), oldNote);
         WriteBytes(s.Drive("envtune.cfg"), oldConfig);
         ProcessResult r = s.Run("F10 F3 shot=/dev/stdout Enter", {}, "", c.limit);
-        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        // Only what took its file's place is named; the values came from the old configuration.
+        EXPECT_EQ(r.status, 5) << c.text << "\n" << r.err;
+        // What took its file's place is named, and what could not with the system's reason; the
+        // values came from the old configuration.
         std::string cfg = s.Drive("envtune.cfg");
-        EXPECT_EQ(r.err, c.configWritten ? FileLines({"read " + cfg, "wrote " + cfg}) : "") << c.text;
+        std::string lines = "could not write " + s.Drive("_DAT/NOTE.ENV") + ": File too large";
+        if (c.configWritten)
+            EXPECT_EQ(r.err, FileLines({lines, "read " + cfg, "wrote " + cfg})) << c.text;
+        else
+            EXPECT_EQ(r.err, FileLines({lines, "could not write " + cfg + ": File too large"})) << c.text;
         Framebuffer screen;
         ASSERT_TRUE(LoadShotFromMemory(r.out, &screen)) << c.text;
         EXPECT_TRUE(SorryBoxSays(screen, "Could not write to C:\\_DAT\\NOTE.ENV")) << c.text;

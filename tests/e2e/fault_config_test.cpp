@@ -46,12 +46,16 @@ TEST(FaultConfig, ConfigurationThatCannotBeReadGivesTheDefaults)
         ProcessResult r = s.Run("F10 F3");
         EXPECT_FALSE(r.timedOut) << c.text << ": the program waited on the file";
         EXPECT_EQ(r.signal, 0) << c.text;
-        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        // DOS sees neither a FIFO nor a link to nothing, so envtune.cfg is a new file beside it.
+        // DOS sees neither a FIFO nor a link to nothing, so envtune.cfg is a new file beside it;
+        // a folder in its place cannot be written, and the run says so.
+        bool beside = c.kind == FIFO || c.kind == DANGLING_LINK;
+        EXPECT_EQ(r.status, beside ? 0 : 5) << c.text << "\n" << r.err;
         std::vector<std::string> steps = {"wrote " + s.Drive("_DAT/note.env")};
-        if (c.kind == FIFO || c.kind == DANGLING_LINK) {
+        if (beside) {
             steps.push_back("wrote " + s.Drive("envtune.cfg"));
             EXPECT_EQ(ReadBytes(s.Drive("envtune.cfg")), DefaultConfig()) << c.text;
+        } else {
+            steps.push_back("could not write " + cfg + ": Is a directory");
         }
         EXPECT_EQ(r.err, FileLines(steps)) << c.text;
         EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text;
@@ -100,10 +104,9 @@ TEST(FaultConfig, ConfigurationWithoutReadPermissionGivesTheDefaults)
         WriteBytes(cfg, kRemembered);
         ASSERT_EQ(chmod(cfg.c_str(), c.mode), 0) << c.text;
         ProcessResult r = s.Run("F10 F3");
-        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
+        EXPECT_EQ(r.status, c.written ? 0 : 5) << c.text << "\n" << r.err;
         std::vector<std::string> steps = {"wrote " + s.Drive("_DAT/note.env")};
-        if (c.written)
-            steps.push_back("wrote " + cfg);
+        steps.push_back(c.written ? "wrote " + cfg : "could not write " + cfg + ": Permission denied");
         EXPECT_EQ(r.err, FileLines(steps)) << c.text << ": a file not read is not named";
         EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text << ": the remembered values were not read";
         EXPECT_EQ(ReadBytes(cfg), c.after) << c.text;

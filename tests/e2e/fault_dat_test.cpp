@@ -112,13 +112,16 @@ TEST(FaultDat, DatFolderThatTakesNoNewFile)
             std::string what = std::string(w.text) + ", " + c.text;
             std::string shot = s.Outside() + "/after.png";
             ProcessResult r = s.Run(c.oldNote ? "F10 F3" : "F10 F3 shot=" + shot + " Enter");
-            EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+            EXPECT_EQ(r.status, c.oldNote ? 0 : 5) << what << "\n" << r.err;
             std::vector<std::string> steps;
             if (c.oldConfig)
                 steps.push_back("read " + s.Drive("envtune.cfg"));
             if (c.oldNote)
                 steps.insert(steps.end(), {"wrote " + s.Drive("_DAT/NOTE.ENV"), "wrote " + s.Drive("envtune.cfg")});
-            EXPECT_EQ(r.err, c.oldNote ? FileLines(steps) : "") << what;
+            else
+                steps = {"could not write " + s.Drive("_DAT/note.env") + ": " +
+                         (w.lock == Lock::IMMUTABLE ? "Operation not permitted" : "Permission denied")};
+            EXPECT_EQ(r.err, FileLines(steps)) << what;
             if (!c.oldNote) {
                 Framebuffer screen;
                 ASSERT_TRUE(LoadShot(shot, &screen)) << what;
@@ -182,14 +185,19 @@ TEST(FaultDat, FilesThatRefuseTheReplacement)
         }
         std::string shot = s.Temp("after.png");
         ProcessResult r = s.Run(c.sorry ? "F10 F3 shot=" + shot + " Enter" : "F10 F3");
-        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
-        // A file read is named in a run that wrote one.
-        std::vector<std::string> steps = {"read " + s.Drive("envtune.cfg")};
+        EXPECT_EQ(r.status, c.noteSaved && c.configSaved ? 0 : 5) << c.text << "\n" << r.err;
+        // A file read is named in a run that wrote one; one that could not be written with
+        // the host's reason.
+        std::vector<std::string> steps;
         if (c.noteSaved)
-            steps.push_back("wrote " + s.Drive("_DAT/NOTE.ENV"));
+            steps.insert(steps.end(), {"read " + s.Drive("envtune.cfg"), "wrote " + s.Drive("_DAT/NOTE.ENV")});
+        else
+            steps.push_back("could not write " + s.Drive("_DAT/NOTE.ENV") + ": Operation not permitted");
         if (c.configSaved)
             steps.push_back("wrote " + s.Drive("envtune.cfg"));
-        EXPECT_EQ(r.err, c.noteSaved ? FileLines(steps) : "") << c.text;
+        else if (c.noteSaved)
+            steps.push_back("could not write " + s.Drive("envtune.cfg") + ": Operation not permitted");
+        EXPECT_EQ(r.err, FileLines(steps)) << c.text;
         if (c.sorry) {
             Framebuffer screen;
             ASSERT_TRUE(LoadShot(shot, &screen)) << c.text;

@@ -132,7 +132,11 @@ TEST(Machine, AKeyScriptThatRunsOutStopsTheProgram)
         std::string before = Tree(s.Drive());
         ProcessResult r = s.Run(c.keys);
         EXPECT_EQ(r.status, 3) << c.text;
-        EXPECT_EQ(r.err, "envtune: key script exhausted\n") << c.text;
+        // A save that failed before the keys ran out is named all the same.
+        std::string failed = std::string(c.text) == "the Sorry box still open"
+                                 ? "envtune: could not write " + s.Drive("_dat/note.env") + ": No such file or directory\n"
+                                 : "";
+        EXPECT_EQ(r.err, "envtune: key script exhausted\n" + failed) << c.text;
         EXPECT_EQ(Tree(s.Drive()), before) << c.text;
     }
 }

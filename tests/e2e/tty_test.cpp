@@ -248,7 +248,8 @@ TEST_F(TtyRun, ADosPromptIsKeptOffThePictureAndWrittenAfterIt)
         else
             Tmux({"send-keys", "-t", "t", "Enter"});
         ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << c.text;
-        EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), std::to_string(c.sig ? 128 + c.sig : 0) + "\n") << c.text;
+        // A save that could not be made ends the run with status 5.
+        EXPECT_EQ(ReadHostFile(scratch_.Temp("status")), std::to_string(c.sig ? 128 + c.sig : 5) + "\n") << c.text;
         ExpectTerminalRestored(c.text);
         pane = Pane();
         EXPECT_NE(pane.find("Not ready writing drive C\nAbort, Retry, Fail?\n"), std::string::npos)

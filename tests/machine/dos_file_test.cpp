@@ -148,8 +148,9 @@ TEST_F(DosFileTest, AReplacementTakesTheOldFilesPlaceOnlyWhenComplete)
     };
     const Case cases[] = {
         {"complete", 50, 3, std::string(50, 'y')},
+        // The whole text is held until the close, so the disk refuses it only there.
         {"full at the close", 168, 1, "previous"},
-        {"full at the write", 100000, 0, "previous"},
+        {"larger than the disk takes", 100000, 1, "previous"},
     };
     for (const Case& c : cases) {
         drive.Write("_DAT/keep.txt", "previous");

@@ -2,7 +2,9 @@
 // takes no new file, a file that cannot be renamed over, a file that takes no writing at all,
 // names that are not regular files; and the temporaries that signals and killed runs leave.
 #include <pwd.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -247,6 +249,41 @@ pid_t DeadProcess()
     return pid;
 }
 
+// A process that holds a lock on a file, as a run saving into it does, until it is let go.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path)
+    {
+        if (pipe(release_) != 0 || pipe(ready_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(release_[1]);
+            int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!write(ready_[1], &c, 1);
+            (void)!read(release_[0], &c, 1);
+            _exit(0);
+        }
+        char c = 0;
+        locked_ = read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    ~LockHolder()
+    {
+        close(release_[1]);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+        for (int fd : {release_[0], ready_[0], ready_[1]})
+            close(fd);
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    int release_[2] = {-1, -1}, ready_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
 TEST_F(DosReplaceTest, ASaveRemovesTheTemporariesThatEndedRunsLeftInItsFolder)
 {
     std::string dead = std::to_string(DeadProcess());
@@ -256,11 +293,14 @@ TEST_F(DosReplaceTest, ASaveRemovesTheTemporariesThatEndedRunsLeftInItsFolder)
         std::string name;
         bool removed;
     };
+    // A live run is known by the lock on its temporary, not by its process id, which in
+    // another PID namespace (a container sharing the folder) may name any process here.
     const Case cases[] = {
         {".envtune-" + dead + "-1", true},
         {".envtune-" + dead + "-27", true},
-        {".envtune-" + running + "-1", false},   // another run may be saving now
-        {".envtune-" + own + "-1", false},
+        {".envtune-" + running + "-1", true},
+        {".envtune-" + own + "-1", true},
+        {".envtune-" + dead + "-5", false},   // locked below
         {".envtune-" + dead + "-1.bak", false},
         {".envtune-" + dead + "-", false},
         {".envtune-" + dead, false},
@@ -271,11 +311,17 @@ TEST_F(DosReplaceTest, ASaveRemovesTheTemporariesThatEndedRunsLeftInItsFolder)
     };
     for (const Case& c : cases)
         drive.Write("_DAT/" + c.name, "left");
+    LockHolder live(drive.Host("_DAT/.envtune-" + dead + "-5"));
+    ASSERT_TRUE(live.Locked());
     // Only files are removed: not a link of that name, nor a folder.
     fs::create_symlink(drive.Host("_DAT/.envtune-" + dead + "-1"), drive.Host("_DAT/.envtune-" + dead + "-2"));
     drive.MakeDir("_DAT/.envtune-" + dead + "-3");
     drive.Write("SAVED.TXT", "other folder");
     drive.Write(".envtune-" + dead + "-9", "another folder's");
+    // A link that leads a save out of the drives: the folder there is the user's, not swept.
+    WriteHostFile(drive.Outside() + "/NOTE.TXT", "outside");
+    WriteHostFile(drive.Outside() + "/.envtune-" + dead + "-4", "the user's");
+    fs::create_symlink(drive.Outside() + "/NOTE.TXT", drive.Host("LINKED.TXT"));
 
     DosFile* f = DosFopenReplace("c:\\_dat\\note.env", "wb");
     ASSERT_NE(f, nullptr);
@@ -285,6 +331,13 @@ TEST_F(DosReplaceTest, ASaveRemovesTheTemporariesThatEndedRunsLeftInItsFolder)
     EXPECT_TRUE(fs::is_symlink(drive.Host("_DAT/.envtune-" + dead + "-2")));
     EXPECT_TRUE(fs::is_directory(drive.Host("_DAT/.envtune-" + dead + "-3")));
     EXPECT_TRUE(drive.Exists(".envtune-" + dead + "-9")) << "only the folder saved into is cleaned";
+
+    f = DosFopenReplace("c:\\linked.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    DosFputs("through", f);
+    ASSERT_EQ(DosFclose(f), 0);
+    EXPECT_EQ(ReadHostFile(drive.Outside() + "/NOTE.TXT"), "through");
+    EXPECT_EQ(ReadHostFile(drive.Outside() + "/.envtune-" + dead + "-4"), "the user's") << "swept outside the drives";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/file.h"
+
 // DOS error codes as interrupt 21h reports them.
 constexpr int16_t DOSERR_FILE_NOT_FOUND = 2;
 constexpr int16_t DOSERR_PATH_NOT_FOUND = 3;
@@ -146,6 +148,16 @@ private:
     // A stream closed cleanly (a written file in place, a read one read to the end the program
     // wanted): the line for the user, in host terms. A file read counts only in a run that wrote.
     void NoteHostFile(const DosFile& file);
+    // Replacement streams (dos_save.cpp): the save's parts, and a save that failed, named by
+    // its host path with the system's reason.
+    int16_t OpenReplacement(const Resolved& r, DosFile* f);
+    int CloseReplacement(DosFile* f);
+    void TakeSaveLock(const std::string& folder);
+    bool InsideDrives(const std::string& hostFolder) const;
+    void NoteFailedSave(const std::string& host, const std::string& reason);
+    void LeaveAlone(const std::string& host, const os::FileInfo& info, uint32_t maxBytes);
+    bool LeftAlone(const Resolved& r) const;
+    std::string HostPathGuess(const char* path) const;
 
     Drive drives_[26];
     uint8_t currentDrive_ = 2;
@@ -156,6 +168,9 @@ private:
     std::vector<std::pair<uint64_t, uint64_t>> leftAlone_;
     // Host files read so far; they are named with the first file written.
     std::vector<std::string> readSoFar_;
+    // Held from the first replacement of a run to its end, so that the files of one save come
+    // from one run when two share a folder.
+    os::OwnedHandle saveLock_;
 };
 
 // Test seam: host folders as a user who is neither root nor their owner sees them (a folder

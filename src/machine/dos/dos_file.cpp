@@ -2,6 +2,7 @@
 // as CR LF, CR LF comes in as LF, and Ctrl-Z ends the input.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -41,103 +42,6 @@ unsigned HostFlags(const Mode& m)
     return read | os::OPEN_WRITE | os::OPEN_CREATE | os::OPEN_APPEND;
 }
 
-// A temporary file beside the target, with the mode the target has (or the one a new file gets).
-// Opened for reading too: when it cannot take the target's place, its text is copied there.
-os::Handle OpenTemporary(const std::string& folder, const os::FileInfo* target, std::string* tempHost)
-{
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *tempHost = dosfs::TemporaryName(folder, ++counter);
-        os::Handle h;
-        int error = os::CreateExclusive(*tempHost, 0666, &h);
-        if (error == EEXIST)
-            continue;
-        if (error)
-            return os::kNoHandle;
-        if (target)
-            os::SetPermissions(h, target->permissions);
-        return h;
-    }
-    return os::kNoHandle;
-}
-
-std::string RealTarget(const std::string& host)
-{
-    // A symbolic link in the drive is followed: the file it names is the one replaced. The
-    // folders on the way need no resolving: the temporary is made beside the name either way.
-    os::FileInfo info;
-    if (os::PathInfo(host, false, &info) == 0 && info.kind != os::Kind::Link)
-        return host;
-    std::string real = os::RealPath(host);
-    return real.empty() ? host : real;
-}
-
-// The existing target opened for writing, not truncated: an immutable file, or one on a
-// read-only file system, refuses here even the superuser, and is then not replaced either.
-os::Handle OpenTargetForWriting(const std::string& target)
-{
-    os::Handle h;
-    if (os::Open(target, os::OPEN_WRITE, &h) != 0)
-        return os::kNoHandle;
-    os::FileInfo info;
-    if (os::Info(h, &info) != 0 || info.kind != os::Kind::Regular) {
-        os::Close(h);
-        return os::kNoHandle;
-    }
-    return h;
-}
-
-// A folder that takes no new file, or a target that cannot be renamed over (a file mounted on
-// its own), still takes writing into the file itself, as a plain stream does.
-os::Handle WriteInPlace(DosFile* f, const std::string& host)
-{
-    os::Handle h = f->target;
-    f->target = os::kNoHandle;
-    if (h == os::kNoHandle && os::CreateExclusive(host, 0666, &h) != 0)
-        return os::kNoHandle;
-    if (os::Truncate(h, 0) != 0) {
-        os::Close(h);
-        return os::kNoHandle;
-    }
-    return h;
-}
-
-// The stream stays empty where neither a temporary nor the target itself takes the text.
-void OpenReplacement(const Dos::Resolved& r, DosFile* f)
-{
-    f->targetHost = r.exists ? RealTarget(r.host) : r.host;
-    if (r.exists && (f->target = OpenTargetForWriting(f->targetHost)) == os::kNoHandle)
-        return;
-    std::string folder = dosfs::FolderOf(f->targetHost);
-    dosfs::RemoveStaleTemporaries(folder);
-    f->handle = OpenTemporary(folder, r.exists ? &r.info : nullptr, &f->tempHost);
-    if (f->handle != os::kNoHandle) {
-        f->tempSlot = os::AddTemporary(f->tempHost);
-        return;
-    }
-    f->tempHost.clear();
-    f->handle = WriteInPlace(f, f->targetHost);
-}
-
-// The complete temporary copied over the target's old content.
-bool CopyInPlace(os::Handle temp, os::Handle target)
-{
-    if (target == os::kNoHandle || os::Truncate(target, 0) != 0)
-        return false;
-    char buffer[4096];
-    for (uint64_t at = 0;;) {
-        size_t n = 0, written = 0;
-        if (os::ReadAt(temp, at, buffer, sizeof buffer, &n) != 0)
-            return false;
-        if (n == 0)
-            break;
-        if (os::WriteAt(target, at, buffer, n, &written) != 0)
-            return false;
-        at += n;
-    }
-    return os::Sync(target) == 0;
-}
-
 // What the stream holds for the host goes out.
 bool Flush(DosFile* f)
 {
@@ -163,12 +67,14 @@ std::string SizeText(uint32_t bytes)
 
 DosFile::~DosFile()
 {
-    if (handle != os::kNoHandle)
-        os::Close(handle);
     if (!tempHost.empty()) {
+        // Removed while still locked, so no other run's sweep takes a part for its own.
+        os::SignalHold hold;
         os::Remove(tempHost);
         os::DropTemporary(tempSlot);
     }
+    if (handle != os::kNoHandle)
+        os::Close(handle);
     if (target != os::kNoHandle)
         os::Close(target);
 }
@@ -196,30 +102,48 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
         return nullptr;
     }
     Resolved r;
-    if (Resolve(path, writing, &r) != 0)
+    bool resolved = false;
+    // A save that cannot even start is named too, with what the host would say to it.
+    auto refuse = [&](int16_t error, int reason) -> DosFile* {
+        Fail(error);
+        if (replace)
+            NoteFailedSave(resolved ? r.host : HostPathGuess(path), os::ErrorText(reason));
         return nullptr;
+    };
+    if (int16_t error = Resolve(path, writing, &r))
+        return refuse(error, error == DOSERR_PATH_NOT_FOUND || error == DOSERR_FILE_NOT_FOUND ? ENOENT : EACCES);
+    resolved = true;
     if (r.ignored || r.dos.empty() || r.isDir || r.trailingSeparator) {
-        Fail(r.ignored || r.isDir || r.dos.empty() ? DOSERR_ACCESS_DENIED : DOSERR_PATH_NOT_FOUND);
-        return nullptr;
+        bool denied = r.ignored || r.isDir || r.dos.empty();
+        return refuse(denied ? DOSERR_ACCESS_DENIED : DOSERR_PATH_NOT_FOUND, r.isDir ? EISDIR : denied ? EACCES : ENOTDIR);
     }
     if (!r.exists && m.kind == 'r') {
         Fail(DOSERR_FILE_NOT_FOUND);
         return nullptr;
     }
     if (writing && !MayWrite(r)) {
-        Fail(DOSERR_ACCESS_DENIED);
-        return nullptr;
+        // A file too large to have been read was named as left alone already.
+        if (LeftAlone(r))
+            return Fail(DOSERR_ACCESS_DENIED), nullptr;
+        return refuse(DOSERR_ACCESS_DENIED, EACCES);
     }
     auto file = std::make_unique<DosFile>();
     file->text = m.text;
-    if (replace)
-        OpenReplacement(r, file.get());
-    else if (os::Open(r.host, HostFlags(m), &file->handle) != 0)
+    if (replace) {
+        if (int16_t error = OpenReplacement(r, file.get())) {
+            Fail(error);
+            return nullptr;
+        }
+        file->host = file->targetHost;
+        file->writing = true;
+        return file.release();
+    }
+    if (os::Open(r.host, HostFlags(m), &file->handle) != 0)
         file->handle = os::kNoHandle;
+    file->limit = maxBytes;
     os::FileInfo info;
     if (file->handle != os::kNoHandle && maxBytes && os::Info(file->handle, &info) == 0 && info.size > maxBytes) {
-        leftAlone_.push_back({info.device, info.inode});
-        HostNote(NoteKind::Warning, r.host + " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
+        LeaveAlone(r.host, info, maxBytes);
         os::Close(file->handle);
         file->handle = os::kNoHandle;
     }
@@ -227,9 +151,43 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
         Fail(DOSERR_ACCESS_DENIED);
         return nullptr;
     }
-    file->host = replace ? file->targetHost : r.host;
+    file->host = r.host;
     file->writing = writing;
     return file.release();
+}
+
+void Dos::LeaveAlone(const std::string& host, const os::FileInfo& info, uint32_t maxBytes)
+{
+    leftAlone_.push_back({info.device, info.inode});
+    HostNote(NoteKind::Warning, host + " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
+}
+
+bool Dos::LeftAlone(const Resolved& r) const
+{
+    std::pair<uint64_t, uint64_t> id{r.info.device, r.info.inode};
+    return r.exists && std::find(leftAlone_.begin(), leftAlone_.end(), id) != leftAlone_.end();
+}
+
+std::string Dos::HostPathGuess(const char* path) const
+{
+    // Where the file would be, for the message: the drive's folder and the path as spelled.
+    uint8_t d = currentDrive_;
+    std::string text = path ? path : "";
+    if (text.size() >= 2 && text[1] == ':') {
+        d = static_cast<uint8_t>(dosfs::Upper(text.substr(0, 1))[0] - 'A');
+        text = text.substr(2);
+    }
+    if (d >= 26 || !drives_[d].mapped)
+        return path ? path : "";
+    std::string host = drives_[d].host;
+    if (text.empty() || (text[0] != '\\' && text[0] != '/')) {
+        for (const std::string& c : drives_[d].cwd)
+            host += "/" + c;
+        host += "/";
+    }
+    for (char c : text)
+        host += c == '\\' ? '/' : c;
+    return host;
 }
 
 DosFile* Dos::Fopen(const char* path, const char* mode) { return Open(path, mode, false); }
@@ -246,12 +204,19 @@ int NextByte(DosFile* f)
     if (f->inPos == f->in.size()) {
         if (f->inEnd || f->failed)
             return EOF;
+        // A file that grows while it is read, or one that says it is empty and never ends, is
+        // read no further than the bound it was opened with.
+        if (f->limit && f->taken > f->limit) {
+            f->failed = f->tooLarge = true;
+            return EOF;
+        }
         f->in.resize(4096);
         size_t got = 0;
         if (os::Read(f->handle, f->in.data(), f->in.size(), &got) != 0)
             f->failed = true;
         f->in.resize(got);
         f->inPos = 0;
+        f->taken += got;
         if (got == 0) {
             f->inEnd = true;
             return EOF;
@@ -282,12 +247,13 @@ int GetByte(DosFile* f)
     return c;
 }
 
+// A replacement holds its whole text until the close.
 bool PutByte(DosFile* f, unsigned char c)
 {
     if (f->text && c == '\n')
         f->out += '\r';
     f->out += static_cast<char>(c);
-    return f->out.size() < 4096 || Flush(f);
+    return f->replace || f->out.size() < 4096 || Flush(f);
 }
 
 }  // namespace
@@ -346,27 +312,17 @@ int Dos::Fclose(DosFile* f)
     if (!f)
         return EOF;
     std::unique_ptr<DosFile> owner(f);
+    if (f->replace)
+        return f->failed ? EOF : CloseReplacement(f);
+    if (f->tooLarge) {
+        os::FileInfo info;
+        if (os::Info(f->handle, &info) == 0)
+            LeaveAlone(f->host, info, f->limit);
+    }
     bool ok = Flush(f) && !f->failed;
-    if (f->tempHost.empty()) {
-        os::Handle h = f->handle;
-        f->handle = os::kNoHandle;
-        ok = os::Close(h) == 0 && ok;
-        if (ok)
-            NoteHostFile(*f);
-        return ok ? 0 : EOF;
-    }
-    // A replacement takes the old file's place only when it is complete; else the temporary
-    // goes (the destructor removes it) and the old file stays as it was. Where it cannot take
-    // the place, its text goes into the old file itself. One that a signal removed is a save
-    // the program was asked to give up.
-    ok = ok && os::Sync(f->handle) == 0 && os::TemporaryKept(f->tempSlot);
-    if (ok && os::ReplaceByRename(f->tempHost, f->targetHost) == 0) {
-        f->tempHost.clear();
-        os::DropTemporary(f->tempSlot);
-        NoteHostFile(*f);
-        return 0;
-    }
-    ok = ok && CopyInPlace(f->handle, f->target);
+    os::Handle h = f->handle;
+    f->handle = os::kNoHandle;
+    ok = os::Close(h) == 0 && ok;
     if (ok)
         NoteHostFile(*f);
     return ok ? 0 : EOF;

@@ -49,8 +49,10 @@ inline std::string FolderOf(const std::string& path) { return path.substr(0, pat
 // Temporary files of replacement streams (dos_temp.cpp); os/signals.h removes them when a
 // signal ends the program.
 std::string TemporaryName(const std::string& folder, unsigned counter);
-// Those that runs no longer alive left in the folder (killed, or the power gone).
+// Those that runs no longer alive left in the folder (killed, or the power gone): a live one
+// is locked by its run.
 void RemoveStaleTemporaries(const std::string& folder);
+bool IsTemporaryName(const std::string& name);
 
 }  // namespace dosfs
 
@@ -65,13 +67,24 @@ struct DosFile {
     size_t inPos = 0;
     bool inEnd = false;
     std::string out;
-    // A replacement stream: written to tempHost, renamed over targetHost on a clean close.
+    // A bounded read: the bytes taken from the host so far, and the bound passed.
+    uint64_t limit = 0, taken = 0;
+    bool tooLarge = false;
+    // A replacement stream: the whole text is held in `out` until the close, then written to
+    // the temporary tempHost (registered for clean-up and locked while it lives) and renamed
+    // over targetHost; or, where that cannot be done, written into the target in place.
+    bool replace = false;
     std::string tempHost;
     std::string targetHost;
     int tempSlot = -1;
-    // The existing target, open for writing: where the text goes when no temporary can take
-    // its place.
+    os::FileInfo tempInfo;     // the temporary as it was made
+    int tempError = 0;         // why no temporary could be made, 0 when one was
+    bool newTarget = false;    // handle is the new target itself, made where no temporary could be
+    // The existing target, open for writing, and what it was at the open: a save finds it
+    // still in its place, or reports that another program replaced it.
     os::Handle target = os::kNoHandle;
+    os::FileInfo targetInfo;
+    bool targetReadable = false;
     // The host file, for the "read" and "wrote" lines after the program.
     std::string host;
     bool writing = false;

@@ -1,10 +1,7 @@
 // The temporary files of replacement streams. Their names are dot names, so DOS never sees them,
-// and carry the process id, so that they are known as this program's own: a signal that ends the
-// program during a save removes the one being written, and one that a killed run left behind is
-// removed by the next save into its folder.
-#include <signal.h>
-#include <unistd.h>
-
+// and carry the process id and a count, so that they are known as this program's own: a signal
+// that ends the program during a save removes the one being written, and one that a killed run
+// left behind (no run holds its lock) is removed by the next save into its folder.
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,7 +14,7 @@ namespace {
 constexpr char kPrefix[] = ".envtune-";
 
 // ".envtune-PID-N" exactly as OpenTemporary names them; the process id, or 0 for any other name.
-pid_t TemporaryOwner(const char* name)
+long TemporaryOwner(const char* name)
 {
     if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
         return 0;
@@ -35,10 +32,8 @@ pid_t TemporaryOwner(const char* name)
         if (*p < '0' || *p > '9')
             return 0;
     }
-    return static_cast<pid_t>(pid);
+    return static_cast<long>(pid);
 }
-
-bool Running(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
 
@@ -50,13 +45,18 @@ void RemoveStaleTemporaries(const std::string& folder)
     if (os::FolderNames(folder, &names) != 0)
         return;
     for (const std::string& name : names) {
-        pid_t owner = TemporaryOwner(name.c_str());
-        // Another process's temporary is its business while it runs: it may be saving now.
-        if (owner <= 0 || owner == getpid() || Running(owner))
+        if (TemporaryOwner(name.c_str()) <= 0)
             continue;
-        os::FileInfo info;
+        // A run that is saving holds a lock on its temporary, whatever its process id means in
+        // this process's view (another PID namespace, a container sharing the folder).
         std::string path = folder + "/" + name;
-        if (os::PathInfo(path, false, &info) != 0 || info.kind != os::Kind::Regular || info.owner != geteuid())
+        os::Handle h;
+        if (os::Open(path, os::OPEN_READ | os::OPEN_NOFOLLOW, &h) != 0)
+            continue;
+        os::OwnedHandle held(h);
+        os::FileInfo info, named;
+        if (os::Lock(h, false) != 0 || os::Info(h, &info) != 0 || info.kind != os::Kind::Regular ||
+            info.owner != os::EffectiveUser() || os::PathInfo(path, false, &named) != 0 || !os::SameFile(info, named))
             continue;
         os::Remove(path);
     }
@@ -64,7 +64,7 @@ void RemoveStaleTemporaries(const std::string& folder)
 
 std::string TemporaryName(const std::string& folder, unsigned counter)
 {
-    return folder + "/" + kPrefix + std::to_string(getpid()) + "-" + std::to_string(counter);
+    return folder + "/" + kPrefix + std::to_string(os::ProcessId()) + "-" + std::to_string(counter);
 }
 
 }  // namespace dosfs

@@ -217,6 +217,9 @@ std::string RealPath(const std::string& path)
     return out;
 }
 
+long ProcessId() { return static_cast<long>(getpid()); }
+uint32_t EffectiveUser() { return static_cast<uint32_t>(geteuid()); }
+
 std::string ErrorText(int code) { return std::strerror(code); }
 
 bool OutOfSpace(int code) { return code == ENOSPC || code == EDQUOT; }
