@@ -25,6 +25,8 @@ constexpr uint16_t LB_GETSEL = 1;
 constexpr uint16_t LB_GETCOUNT = 2;
 constexpr int16_t LB_APPEND = -1;
 constexpr int16_t LB_SORTED = -2;
+// The most entries a list holds: its capacity grows in steps of 50 within a signed 16-bit count.
+constexpr int16_t LB_MOST_ENTRIES = 32750;
 
 int16_t ListReplace(Dialog* dialog, int16_t index, int16_t pos, const char* text);
 int16_t ListInsert(Dialog* dialog, int16_t index, int16_t pos, const char* text);

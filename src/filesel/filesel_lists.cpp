@@ -5,22 +5,34 @@
 #include "filesel/dosdir.h"
 #include "filesel/filesel_steps.h"
 #include "items/edit.h"
+#include "items/line.h"
 #include "sys/critguard.h"
 
 namespace {
 
+// The Directories list keeps room for one entry per drive after its folders.
+constexpr int16_t kDriveRoom = 26;
+
+// The directory line says so when a folder holds more names than its list takes; a later fill
+// that shows them all puts the plain line back.
+bool lineMarked = false;
+
 // Attribute mask 0 finds the normal files: read-only and archived ones too, not hidden or
-// system files, directories or volume labels.
-void FillFiles(FileSelectState* state, const char* mask)
+// system files, directories or volume labels. False when names were left out.
+bool FillFiles(FileSelectState* state, const char* mask)
 {
     DosFindData find;
-    for (int16_t error = FindFirst(mask, 0, &find); error == 0; error = FindNext(&find))
+    for (int16_t error = FindFirst(mask, 0, &find); error == 0; error = FindNext(&find)) {
+        if (ListGetCount(state->dialog, FS_FILES) >= LB_MOST_ENTRIES)
+            return false;
         ListInsert(state->dialog, FS_FILES, LB_SORTED, find.name);
+    }
+    return true;
 }
 
 // DOS also returns files for the directory attribute, so only real directories are taken; a
 // root has no "..".
-void FillDirs(FileSelectState* state)
+bool FillDirs(FileSelectState* state)
 {
     const bool atRoot = std::strlen(state->curDir) <= 3;
     DosFindData find;
@@ -29,8 +41,21 @@ void FillDirs(FileSelectState* state)
             continue;
         if (atRoot && std::strcmp(find.name, "..") == 0)
             continue;
+        if (ListGetCount(state->dialog, FS_DIRS) >= LB_MOST_ENTRIES - kDriveRoom)
+            return false;
         ListInsert(state->dialog, FS_DIRS, LB_SORTED, find.name);
     }
+    return true;
+}
+
+void MarkDirLine(FileSelectState* state, bool allShown)
+{
+    if (allShown && !lineMarked)
+        return;
+    char text[FS_PATH_SIZE];
+    FormatPath(text, sizeof text, allShown ? "Directory: %s" : "Directory: %s (more names than shown)", state->curDir);
+    SetItem(state->dialog, FS_DIRLINE, LN_SETTEXT, ArgPtr(text));
+    lineMarked = !allShown;
 }
 
 // DOS ignores a drive that does not exist, so a drive exists when selecting it takes effect.
@@ -61,10 +86,11 @@ void FillFileLists(FileSelectState* state, const char* mask)
     // A drive can stop being ready while it is shown (its disk taken out): the lists then come
     // out empty instead of DOS asking what to do over the graphics screen.
     CritErrGuard(1);
-    FillFiles(state, mask);
-    FillDirs(state);
+    bool allShown = FillFiles(state, mask);
+    allShown = FillDirs(state) && allShown;
     CritErrGuard(0);
     FillDrives(state);
+    MarkDirLine(state, allShown);
     ListSelect(dialog, FS_FILES, 0);
     ListSelect(dialog, FS_DIRS, 0);
     ListSetRedraw(dialog, FS_FILES, 1);

@@ -13,10 +13,19 @@ int16_t drawDepth = 0;
 GraphicsService& Service() { return TheMachine().Graphics(); }
 }  // namespace
 
+namespace {
+// The service cannot be asked for its clipping rectangle, so the last one set through here is
+// kept, for a drawing that clips on its own to put the caller's back.
+struct ClipRect {
+    int16_t x1, y1, x2, y2;
+} clipArea{0, 0, 639, 199};
+}  // namespace
+
 void ResetGraphState()
 {
     graphState = GraphState{};
     drawDepth = 0;
+    clipArea = {0, 0, 639, 199};
 }
 
 void SetPos(int16_t x, int16_t y)
@@ -113,7 +122,11 @@ void PlotPoint(int16_t x, int16_t y) { Service().Point(x, y); }
 
 void TextAt(int16_t x, int16_t y, const char* text) { Service().Text(x, y, text); }
 
-void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { Service().SetClip(x1, y1, x2, y2); }
+void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    clipArea = {x1, y1, x2, y2};
+    Service().SetClip(x1, y1, x2, y2);
+}
 
 void ScrollBox(int16_t direction, int16_t distance, int16_t si, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 {
@@ -151,6 +164,7 @@ void DrawFKeyBar(const char* const labels[10])
 {
     BeginDraw();
     SetColor(1);
+    const ClipRect callers = clipArea;
     int16_t x = 31;
     for (int i = 0; i < 10; ++i) {
         SetRule(0);
@@ -163,7 +177,7 @@ void DrawFKeyBar(const char* const labels[10])
             int16_t w = static_cast<int16_t>(std::strlen(labels[i]) * 8);
             SetClip(x, 190, static_cast<int16_t>(x + 57), 199);
             TextAt(static_cast<int16_t>(x + (57 - w) / 2), 191, labels[i]);
-            SetClip(0, 0, 639, 199);
+            SetClip(callers.x1, callers.y1, callers.x2, callers.y2);
         }
         // Three groups of 4, 4 and 2 keys, as the palmtop's keyboard has them.
         x = static_cast<int16_t>(x + (i == 3 || i == 7 ? 64 : 60));

@@ -107,16 +107,24 @@ bool LetterJump(ListState* st, uint16_t k)
 }
 
 // Moves the selection by the key table; false for a key the list does not use.
+// A page moves by rows - 1; near the ends of a list of 32,750 entries the sum leaves the 16-bit
+// range, so it is pulled to the first or last entry before it is stored.
+int16_t Paged(const ListState* st, int step)
+{
+    const int target = st->selection + step;
+    return static_cast<int16_t>(target < 0 ? 0 : target >= st->count ? st->count - 1 : target);
+}
+
 bool MoveByKey(ListState* st, uint16_t k)
 {
-    const int16_t page = static_cast<int16_t>(st->rows - 1);
+    const int page = st->rows - 1;
     switch (k) {
     case KEY_HOME: st->selection = 0; st->top = 0; return true;
     case KEY_UP: --st->selection; return true;
-    case KEY_PGUP: st->selection = static_cast<int16_t>(st->selection - page); return true;
+    case KEY_PGUP: st->selection = Paged(st, -page); return true;
     case KEY_END: st->selection = static_cast<int16_t>(st->count - 1); return true;
     case KEY_DOWN: ++st->selection; return true;
-    case KEY_PGDN: st->selection = static_cast<int16_t>(st->selection + page); return true;
+    case KEY_PGDN: st->selection = Paged(st, page); return true;
     default: return LetterJump(st, k);
     }
 }

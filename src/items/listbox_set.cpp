@@ -8,7 +8,8 @@
 namespace {
 // The pointer array grows and shrinks by this many slots.
 constexpr int16_t kListStep = 50;
-constexpr int16_t kListMost = INT16_MAX;
+constexpr int16_t kListMost = LB_MOST_ENTRIES;
+static_assert(kListMost % kListStep == 0 && kListMost + kListStep > INT16_MAX);
 
 bool Shown(const Dialog* dialog) { return dialog->window != nullptr; }
 bool InView(const ListState* st, int16_t e) { return e >= st->top && e < st->top + st->rows; }
@@ -25,10 +26,8 @@ void PlanScroll(ListState* st, int16_t first, int16_t last, int16_t dir)
 // text goes after the entries it equals.
 int16_t SortedPosition(const ListState* st, const char* text)
 {
-    // A directory search gives names in order: each one then goes after the last, where the
-    // search would end too.
-    if (st->count > 0 && std::strcmp(text, st->strings[st->count - 1]) >= 0)
-        return st->count;
+    // No short cut for a name after the last: where the caller's order does not hold, the
+    // search and the short cut give different places. Sixteen comparisons at most.
     int16_t lo = 0, hi = static_cast<int16_t>(st->count - 1), mid = 0;
     int c = -1;
     while (lo <= hi) {
@@ -58,8 +57,7 @@ bool ResizeArray(ListState* st, int16_t capacity)
     return true;
 }
 
-// The count is 16-bit: the last step stops at its limit, the step back returns to the steps.
-int16_t GrownCapacity(int16_t capacity) { return capacity > kListMost - kListStep ? kListMost : int16_t(capacity + kListStep); }
+int16_t GrownCapacity(int16_t capacity) { return static_cast<int16_t>(capacity + kListStep); }
 int16_t ShrunkCapacity(int16_t capacity)
 {
     return static_cast<int16_t>((capacity - 1) / kListStep * kListStep);
@@ -117,9 +115,10 @@ int16_t Insert(Dialog* dialog, DialogItem* item, const ListRef* ref)
         index = SortedPosition(st, ref->text);
     if (index < 0 || index > st->count)
         return 1;
-    // A full list gives the insert up, as when its array cannot grow.
-    if (st->count == kListMost)
-        return 0;
+    // A full list's array cannot grow past the count's range: the insert is given up and, as
+    // for every insert the list does not make, the answer is 1.
+    if (st->count >= kListMost)
+        return 1;
     if (!st->textFn && !OpenSlot(st, index, ref->text))
         return 0;
     const bool wasEmpty = st->count == 0;

@@ -202,4 +202,53 @@ TEST_F(HostFolders, ASearchAfterAChangeSeesTheChange)
     }
 }
 
+// A listing serves only the two searches of one filling. One whose first search had a mask
+// DOS refuses is taken by the second, and the next filling's first search lists the folder
+// again: with coarse timestamps a name made within the same tick would not show otherwise.
+TEST_F(HostFolders, AListingServesOnlyTheTwoSearchesOfOneFilling)
+{
+    c->Write("_DAT/A.NDB", "x");
+    ASSERT_EQ(DosChangeDir("C:\\_DAT"), 0);
+    DosHostAccess() = DosHostSeam();
+    EXPECT_TRUE(Search("*.nd[", 0, 100).empty()) << "a mask DOS refuses";
+    Search("*.*", DOSATTR_DIRECTORY, 100);
+    EXPECT_EQ(DosHostAccess().listings, 1);
+    Search("*.NDB", 0, 100);
+    EXPECT_EQ(DosHostAccess().listings, 2) << "the next filling's first search listed the folder";
+    Search("*.*", DOSATTR_DIRECTORY, 100);
+    EXPECT_EQ(DosHostAccess().listings, 2) << "and served its second";
+}
+
+// A folder with more names than a list holds: the Files list holds 32,750 of them, PgDn near
+// the end selects the last, the directory line says that names are left out; the Directories
+// list keeps room for the drives after 32,770 folders.
+TEST_F(HostFolders, AFolderWithMoreNamesThanAListHoldsSaysSo)
+{
+    c->MakeDir("BIG");
+    MakeFiles(c->Host("BIG"), "N%05d.NDB", 0, 32800);
+    SelectorView opened, paged;
+    keys = KeyFeeder();
+    keys.Look(&opened, &FileSelectDialog).Keys({K_ALT_F, K_END, 0x4800, 0x4800, 0x5100});
+    keys.Look(&paged, &FileSelectDialog).Key(K_ESC);
+    EXPECT_EQ(Run("c:\\big"), -2);
+    EXPECT_EQ(Words(opened.files), 32750u);
+    EXPECT_EQ(opened.files.substr(opened.files.size() - 10), "N32749.NDB");
+    EXPECT_EQ(opened.dirLine, "Directory: C:\\BIG (more names than shown)");
+    EXPECT_EQ(paged.name, "N32749.NDB") << "PgDn close to the end selects the last file";
+
+    std::filesystem::remove_all(c->Host("BIG"));
+    c->MakeDir("BIG");
+    for (int i = 0; i < 32770; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "D%05d", i);
+        ASSERT_EQ(::mkdir((c->Host("BIG") + "/" + name).c_str(), 0755), 0) << name;
+    }
+    SelectorView dirs;
+    keys = KeyFeeder();
+    keys.Look(&dirs, &FileSelectDialog).Key(K_ESC);
+    EXPECT_EQ(Run("c:\\big"), -2);
+    EXPECT_EQ(dirs.dirs.substr(dirs.dirs.size() - 6), " [-C-]") << "the drives follow the folders";
+    EXPECT_EQ(dirs.dirLine, "Directory: C:\\BIG (more names than shown)");
+}
+
 }  // namespace

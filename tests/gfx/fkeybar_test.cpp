@@ -56,4 +56,25 @@ TEST(FKeyBar, LabelsWiderThanTheirBoxesStayInThem)
     EXPECT_GT(holes, 20);
 }
 
+// The bar clips each label to its box, then puts back the clipping rectangle its caller had:
+// what the caller draws next stays inside its own.
+TEST(FKeyBar, TheCallersClipRectangleComesBack)
+{
+    ScopedMachine machine;
+    ResetGraphState();
+    machine->Screen().SetMode(0x06);
+    SetClip(100, 50, 300, 120);
+    const char* labels[10] = {"Help", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "OK"};
+    DrawFKeyBar(labels);
+    SetRule(0);
+    FillBox(0, 0, 639, 189, 1);
+    const Framebuffer& fb = machine->Screen();
+    int outside = 0, inside = 0;
+    for (int y = 0; y < 190; ++y)
+        for (int x = 0; x < 640; ++x)
+            (x >= 100 && x <= 300 && y >= 50 && y <= 120 ? inside : outside) += fb.Pixel(x, y);
+    EXPECT_EQ(outside, 0) << "pixels lit outside the caller's clip";
+    EXPECT_EQ(inside, 201 * 71);
+}
+
 }  // namespace

@@ -68,6 +68,31 @@ TEST_F(ListBox, SortedInsertsKeepTheEntriesInOrder)
     }
 }
 
+// Where the caller's order does not hold, the sorted place is the binary search's, also for a
+// text after the last entry.
+TEST_F(ListBox, ASortedInsertIntoUnsortedEntriesGoesWhereTheSearchEnds)
+{
+    struct Case {
+        const char* entries;   // appended, blank-separated
+        const char* text;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"c a", "b", "b c a"},
+        {"c a", "d", "c a d"},
+        {"b c a", "bb", "b bb c a"},
+    };
+    for (const Case& c : cases) {
+        Remake();
+        char buffer[64];
+        std::strcpy(buffer, c.entries);
+        for (char* name = std::strtok(buffer, " "); name; name = std::strtok(nullptr, " "))
+            Insert(LB_APPEND, name);
+        Insert(LB_SORTED, c.text);
+        EXPECT_EQ(Entries(), c.want) << c.entries << " + " << c.text;
+    }
+}
+
 TEST_F(ListBox, AnEqualTextGoesAfterTheEntriesItEquals)
 {
     struct Case {
@@ -470,30 +495,39 @@ TEST_F(ListBox, AFailedAllocationLeavesTheListAsItWas)
     }
 }
 
-// A list holds every entry its 16-bit count can number, however wide the host's pointers: the
-// last step of the array stops at the limit, an insert past it is given up like a failed
-// allocation, and a delete steps the array back down to a multiple of 50.
+// A list holds as many entries as a capacity in steps of 50 can number in 16 bits, 32,750; an
+// insert past them is given up, answered 1 as the table answers every insert; a delete steps
+// the array back down by 50; PgDn near the end selects the last entry and PgUp near the start
+// the first, without the sum wrapping round.
 TEST_F(ListBox, AListHoldsEntriesUpToItsSixteenBitCount)
 {
     Make();
     Show();
-    constexpr int16_t most = INT16_MAX;
+    constexpr int16_t most = 32750;
     ListSetRedraw(&dlg, 0, 0);
     for (int i = 0; i < most; ++i)
         ASSERT_EQ(Insert(LB_APPEND, i == most - 1 ? "last" : "e"), 1) << i;
     ListSetRedraw(&dlg, 0, 1);
     EXPECT_EQ(ListGetCount(&dlg, 0), most);
     EXPECT_EQ(St()->capacity, most);
-    EXPECT_EQ(Insert(LB_APPEND, "one more"), 0);
-    EXPECT_EQ(Insert(0, "one more"), 0);
+    EXPECT_EQ(Insert(LB_APPEND, "one more"), 1);
+    EXPECT_EQ(Insert(0, "one more"), 1);
+    EXPECT_EQ(Insert(LB_SORTED, "a"), 1);
     EXPECT_EQ(ListGetCount(&dlg, 0), most);
     EXPECT_EQ(Text(most - 1), "last");
+    EXPECT_EQ(Text(0), "e");
     EXPECT_EQ(Key(KEY_END), KEY_USED);
     EXPECT_EQ(ListGetSelection(&dlg, 0), most - 1);
     EXPECT_EQ(St()->top, most - St()->rows);
+    ListSelect(&dlg, 0, most - 3);
+    EXPECT_EQ(Key(KEY_PGDN), KEY_USED);
+    EXPECT_EQ(ListGetSelection(&dlg, 0), most - 1) << "PgDn close to the end";
+    ListSelect(&dlg, 0, 2);
+    EXPECT_EQ(Key(KEY_PGUP), KEY_USED);
+    EXPECT_EQ(ListGetSelection(&dlg, 0), 0) << "PgUp close to the start";
     for (int i = 0; i < 50; ++i)
         ListDelete(&dlg, 0, 0);
-    EXPECT_EQ(St()->capacity, 32750);
+    EXPECT_EQ(St()->capacity, 32700);
     EXPECT_EQ(Text(static_cast<int16_t>(ListGetCount(&dlg, 0) - 1)), "last");
     ListClear(&dlg, 0);
     EXPECT_EQ(St()->capacity, 0);

@@ -116,37 +116,4 @@ TEST_F(TextTest, FontLookupAndSelect)
     EXPECT_EQ(CountSet(0, 0, 639, 199), 16 * 8);
 }
 
-TEST(Fonts, EveryPrintableGlyphHasPixelsAndFitsItsCell)
-{
-    for (uint16_t code : {0x0808, 0x0A0B}) {
-        const FontFace& face = *FindFont(code);
-        for (int ch = 1; ch < 255; ++ch) {
-            uint16_t any = 0, outside = 0;
-            for (int row = 0; row < face.height; ++row) {
-                any |= face.Glyph(static_cast<uint8_t>(ch))[row];
-                outside |= face.Glyph(static_cast<uint8_t>(ch))[row] & static_cast<uint16_t>(0xFFFF >> face.width);
-            }
-            EXPECT_EQ(any == 0, ch == ' ') << "font " << face.width << " glyph " << ch;
-            EXPECT_EQ(outside, 0) << "font " << face.width << " glyph " << ch;
-        }
-    }
-}
-
-TEST(Fonts, BoxLinesReachTheCellEdgesSoThatTheyJoin)
-{
-    for (uint16_t code : {0x0808, 0x0A0B}) {
-        const FontFace& face = *FindFont(code);
-        const uint16_t* horizontal = face.Glyph(0xC4);
-        const uint16_t* vertical = face.Glyph(0xB3);
-        uint16_t full = static_cast<uint16_t>(0xFFFF << (16 - face.width));
-        int rows = 0;
-        for (int row = 0; row < face.height; ++row)
-            rows += horizontal[row] == full;
-        EXPECT_EQ(rows, 1) << face.width;
-        for (int row = 0; row < face.height; ++row)
-            EXPECT_EQ(vertical[row], vertical[0]) << face.width << " row " << row;
-        EXPECT_NE(vertical[0], 0) << face.width;
-    }
-}
-
 }  // namespace

@@ -1,97 +1,51 @@
 #!/usr/bin/env python3
-"""Generates the palmtop's two fonts (code page 437, 256 glyphs each) as C++ arrays.
+"""Generates the palmtop's two fonts (code page 437, 256 glyphs each) as C++ arrays, and a
+sheet of both for review.
 
-8 x 8: Uni2-VGA8.psf.gz from Debian's console-setup-linux (public domain).
-10 x 11: DejaVu Sans Mono Bold rendered by otf2bdf at 8 pt, 144 x 72 dpi (licence in
-LICENSE-DejaVu), baseline on row 8.
-Shades, box lines and blocks (B0h-DFh) are drawn here for each cell size, so that lines join
-from cell to cell; glyphs that a source lacks are drawn here too.
+The glyphs are drawn by hand in font_10x11.txt and font_8x8.txt beside this file: one block a
+glyph, its code, its Unicode code point and name, then its rows in `#` (ink) and `.` (paper).
+Shades, box lines and blocks (B0h-DFh) are drawn here for each cell size instead, so that lines
+join from cell to cell.
 
-Usage: gen_fonts.py OUTDIR [--preview FILE.png]
+    gen_fonts.py           write src/machine/screen/font_*.inc and docs/font-sheet.png
+    gen_fonts.py --check   exit 1 when a committed file differs from what the sources give
+
+Standard library only.
 """
-import gzip
 import os
+import re
 import struct
-import subprocess
 import sys
-import tempfile
+import unicodedata
 import zlib
 
-PSF = "/usr/share/consolefonts/Uni2-VGA8.psf.gz"
-TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
-BASELINE_10X11 = 8
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SCREEN = os.path.join(ROOT, "src", "machine", "screen")
+SHEET = os.path.join(ROOT, "docs", "font-sheet.png")
+
+# (source, cell width, height, table name, .inc file, font code)
+FONTS = (
+    ("font_10x11.txt", 10, 11, "kFont10x11", "font_10x11.inc", 0x0A0B),
+    ("font_8x8.txt", 8, 8, "kFont8x8", "font_8x8.inc", 0x0808),
+)
 
 # The graphic shapes that code page 437 shows for the control codes.
 CP437_LOW = ("\u0000☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")
 
 
-def cp437_unicode():
-    table = []
-    for code in range(256):
-        if code < 32:
-            table.append(ord(CP437_LOW[code]))
-        elif code == 0x7F:
-            table.append(0x2302)          # house
-        elif code == 0xFF:
-            table.append(0x00A0)
-        else:
-            table.append(ord(bytes([code]).decode("cp437")))
-    return table
+def cp437_unicode(code):
+    if code < 32:
+        return ord(CP437_LOW[code])
+    if code == 0x7F:
+        return 0x2302          # house
+    if code == 0xFF:
+        return 0x00A0
+    return ord(bytes([code]).decode("cp437"))
 
 
-def read_psf1(path):
-    data = gzip.open(path).read()
-    assert data[0:2] == b"\x36\x04", "not a PSF1 font"
-    mode, size = data[2], data[3]
-    count = 512 if mode & 1 else 256
-    glyphs = [data[4 + i * size:4 + (i + 1) * size] for i in range(count)]
-    by_char = {}
-    pos = 4 + count * size
-    index = 0
-    while index < count and pos + 1 < len(data):
-        (u,) = struct.unpack_from("<H", data, pos)
-        pos += 2
-        if u == 0xFFFF:
-            index += 1
-        elif u != 0xFFFE:
-            by_char.setdefault(u, glyphs[index])
-    return size, by_char
-
-
-def read_bdf(text):
-    glyphs = {}
-    enc, rows, bbx = None, None, None
-    for line in text.splitlines():
-        f = line.split()
-        if not f:
-            continue
-        if f[0] == "ENCODING":
-            enc = int(f[1])
-        elif f[0] == "BBX":
-            bbx = tuple(int(v) for v in f[1:5])
-        elif f[0] == "BITMAP":
-            rows = []
-        elif f[0] == "ENDCHAR":
-            glyphs[enc] = (bbx, rows)
-            rows = None
-        elif rows is not None and enc is not None:
-            rows.append((int(f[0], 16), len(f[0]) * 4))
-    return glyphs
-
-
-def bdf_cell(glyph, width, height, baseline):
-    """Places a BDF glyph in the cell; returns rows of pixel lists or None when it overflows."""
-    (w, h, xoff, yoff), rows = glyph
-    cell = [[0] * width for _ in range(height)]
-    top = baseline - (yoff + h - 1)
-    for r, (bits, nbits) in enumerate(rows):
-        for c in range(w):
-            if (bits >> (nbits - 1 - c)) & 1:
-                x, y = xoff + c, top + r
-                if not (0 <= x < width and 0 <= y < height):
-                    return None
-                cell[y][x] = 1
-    return cell
+def unicode_name(u):
+    return unicodedata.name(chr(u), "NULL" if u == 0 else "")
 
 
 # Box drawing arms (up, down, left, right): 0 none, 1 single, 2 double.
@@ -175,140 +129,179 @@ def block_cell(code, width, height):
     return [[int(on(x, y)) for x in range(width)] for y in range(height)]
 
 
+def drawn_here(code):
+    return 0xB0 <= code <= 0xDF
+
+
 def drawn_cell(code, width, height):
     if code in BOX:
         return box_cell(BOX[code], width, height)
     if code in (0xB0, 0xB1, 0xB2):
         return shade_cell(code, width, height)
-    if 0xDB <= code <= 0xDF:
-        return block_cell(code, width, height)
-    return None
+    return block_cell(code, width, height)
 
 
-def cell_from_rows(rows, width):
-    return [[(r >> (width - 1 - x)) & 1 for x in range(width)] for r in rows]
+HEADER = re.compile(r"([0-9A-F]{2})h U\+([0-9A-F]{4,5}) (.+)")
 
 
-# 8 x 8 shapes that Uni2-VGA8 lacks, or shows wrongly (its Greek letters of E0h-EFh map to
-# box pieces and other letters), drawn here after the VGA font.
-DRAWN_8X8 = {
-    0x25BA: [0x80, 0xE0, 0xF8, 0xFE, 0xF8, 0xE0, 0x80, 0x00],   # right pointer
-    0x25C4: [0x02, 0x0E, 0x3E, 0xFE, 0x3E, 0x0E, 0x02, 0x00],   # left pointer
-    0x20A7: [0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7],   # peseta
-    0x2310: [0x00, 0x00, 0x00, 0xFE, 0xC0, 0xC0, 0x00, 0x00],   # reversed not sign
-    0x03B1: [0x00, 0x00, 0x76, 0xDC, 0xC8, 0xDC, 0x76, 0x00],   # alpha
-    0x0393: [0xFE, 0xC6, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0x00],   # Gamma
-    0x03C0: [0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x00],   # pi
-    0x03A3: [0xFE, 0xC6, 0x60, 0x30, 0x60, 0xC6, 0xFE, 0x00],   # Sigma
-    0x03C3: [0x00, 0x00, 0x7E, 0xD8, 0xD8, 0xD8, 0x70, 0x00],   # sigma
-    0x03C4: [0x00, 0x76, 0xDC, 0x18, 0x18, 0x18, 0x18, 0x00],   # tau
-    0x03A6: [0x7E, 0x18, 0x3C, 0x66, 0x66, 0x3C, 0x18, 0x7E],   # Phi
-    0x0398: [0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0x6C, 0x38, 0x00],   # Theta
-    0x03A9: [0x38, 0x6C, 0xC6, 0xC6, 0x6C, 0x6C, 0xEE, 0x00],   # Omega
-    0x03B4: [0x1E, 0x30, 0x18, 0x7C, 0xCC, 0xCC, 0x78, 0x00],   # delta
-    0x221E: [0x00, 0x00, 0x7E, 0xDB, 0xDB, 0x7E, 0x00, 0x00],   # infinity
-    0x03C6: [0x06, 0x0C, 0x7E, 0xDB, 0xDB, 0x7E, 0x60, 0xC0],   # phi
-    0x03B5: [0x38, 0x60, 0xC0, 0xF8, 0xC0, 0x60, 0x38, 0x00],   # epsilon
-    0x2229: [0x78, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x00],   # intersection
-    0x2261: [0x00, 0xFE, 0x00, 0xFE, 0x00, 0xFE, 0x00, 0x00],   # identical to
-}
+def read_source(path, width, height):
+    """The 256 cells of one font; exits naming the line of any fault in the source."""
+    name = os.path.relpath(path, ROOT)
+    cells = {}
+    lines = open(path, encoding="utf-8").read().split("\n")
+    at = 0
+
+    def fail(message):
+        sys.exit("%s:%d: %s" % (name, at + 1, message))
+
+    while at < len(lines):
+        line = lines[at]
+        if not line.strip() or line.startswith("#"):
+            at += 1
+            continue
+        m = HEADER.fullmatch(line)
+        if not m:
+            fail("expected 'XXh U+XXXX NAME', got %r" % line)
+        code, u, uname = int(m.group(1), 16), int(m.group(2), 16), m.group(3)
+        if code in cells:
+            fail("%02Xh drawn twice" % code)
+        if drawn_here(code):
+            fail("%02Xh is drawn by the generator, not in the source" % code)
+        if u != cp437_unicode(code):
+            fail("%02Xh is U+%04X in code page 437" % (code, cp437_unicode(code)))
+        if uname != unicode_name(u):
+            fail("U+%04X is named %s" % (u, unicode_name(u)))
+        rows = lines[at + 1:at + 1 + height]
+        for i, row in enumerate(rows):
+            if len(row) != width or set(row) - set("#."):
+                at += 1 + i
+                fail("%02Xh: a row is %d of '#' and '.'" % (code, width))
+        if len(rows) < height:
+            fail("%02Xh: %d rows wanted" % (code, height))
+        cells[code] = [[int(c == "#") for c in row] for row in rows]
+        at += 1 + height
+    missing = [c for c in range(256) if c not in cells and not drawn_here(c)]
+    if missing:
+        sys.exit("%s: no glyph for %s" % (name, " ".join("%02Xh" % c for c in missing)))
+    return [cells[c] if c in cells else drawn_cell(c, width, height) for c in range(256)]
 
 
-def font_8x8(unicode):
-    size, by_char = read_psf1(PSF)
-    assert size == 8
-    cells, missing = [], []
-    for code, u in enumerate(unicode):
-        cell = drawn_cell(code, 8, 8)
-        if cell is None and u in (0, 0xA0, 0x20):
-            cell = [[0] * 8 for _ in range(8)]
-        if cell is None and u in DRAWN_8X8:
-            cell = cell_from_rows(DRAWN_8X8[u], 8)
-            missing.append(code)
-        if cell is None and u in by_char:
-            cell = cell_from_rows(by_char[u], 8)
-        if cell is None:
-            sys.exit("8x8: no glyph for %02Xh (U+%04X)" % (code, u))
-        cells.append(cell)
-    return cells, missing
+def inc_text(name, cells, source):
+    out = ["// Generated by tools/fonts/gen_fonts.py from tools/fonts/%s; do not edit." % source,
+           "// 256 glyphs in code page 437 order, one uint16_t a row, leftmost pixel in bit 15.",
+           "static const uint16_t %s[256][%d] = {" % (name, len(cells[0]))]
+    for code, cell in enumerate(cells):
+        rows = [sum(bit << (15 - x) for x, bit in enumerate(row)) for row in cell]
+        out.append("    {%s},  // %02Xh" % (", ".join("0x%04X" % r for r in rows), code))
+    return "\n".join(out + ["};", ""])
 
 
-def font_10x11(unicode):
-    with tempfile.TemporaryDirectory() as tmp:
-        out = os.path.join(tmp, "f.bdf")
-        # otf2bdf reports a nonzero status even when it wrote the font; the file tells.
-        subprocess.run(["otf2bdf", "-p", "8", "-rh", "144", "-rv", "72", "-o", out, TTF])
-        if not os.path.exists(out):
-            sys.exit("otf2bdf wrote no font")
-        glyphs = read_bdf(open(out, encoding="latin-1").read())
-    cells = []
-    for code, u in enumerate(unicode):
-        cell = drawn_cell(code, 10, 11)
-        if cell is None and u in (0, 0xA0, 0x20):
-            cell = [[0] * 10 for _ in range(11)]
-        if cell is None and u in glyphs:
-            cell = bdf_cell(glyphs[u], 10, 11, BASELINE_10X11)
-            if cell is None:
-                sys.exit("10x11: glyph %02Xh (U+%04X) does not fit the cell" % (code, u))
-        if cell is None:
-            sys.exit("10x11: no glyph for %02Xh (U+%04X)" % (code, u))
-        cells.append(cell)
-    return cells
+# The sheet: for each font a title, then 16 rows of 16 glyphs at 4x on their grey cells, each
+# with its code above it in the 8 x 8 font at 2x; a dark tick left of each cell marks the
+# baseline (the row the capitals stand on).
+SCALE = 4
+INK, PAPER, CELL, TICK = 0, 255, 222, 128
+BASELINE = {0x0A0B: 8, 0x0808: 6}
 
 
-def write_inc(path, name, cells, width, comment):
-    with open(path, "w") as f:
-        f.write("// Generated by tools/fonts/gen_fonts.py; do not edit. %s\n" % comment)
-        f.write("// 256 glyphs in code page 437 order, one uint16_t a row, leftmost pixel in bit 15.\n")
-        f.write("static const uint16_t %s[256][%d] = {\n" % (name, len(cells[0])))
-        for code, cell in enumerate(cells):
-            rows = [sum(bit << (15 - x) for x, bit in enumerate(row)) for row in cell]
-            f.write("    {%s},  // %02Xh\n" % (", ".join("0x%04X" % r for r in rows), code))
-        f.write("};\n")
+def sheet_pixels(fonts):
+    small = fonts[1][1]
+    pitch_x = 10 * SCALE + 16
+    width = 16 * pitch_x + 16
+    blocks = []
+    for (source, w, h, _, _, code), cells in fonts:
+        blocks.append((code, w, h, cells, 16 + h * SCALE + 12))
+    height = 8 + sum(24 + 16 * pitch_y for *_, pitch_y in blocks)
+    pix = [bytearray([PAPER]) * width for _ in range(height)]
+
+    def text(x, y, s, scale=2):
+        for i, ch in enumerate(s.encode("cp437")):
+            for gy, row in enumerate(small[ch]):
+                for gx, bit in enumerate(row):
+                    if bit:
+                        for dy in range(scale):
+                            for dx in range(scale):
+                                pix[y + gy * scale + dy][x + (i * 8 + gx) * scale + dx] = INK
+
+    top = 8
+    for code, w, h, cells, pitch_y in blocks:
+        text(12, top, "%d x %d, font %04Xh" % (w, h, code))
+        top += 24
+        for ch in range(256):
+            ox = 12 + (ch % 16) * pitch_x
+            oy = top + (ch // 16) * pitch_y
+            text(ox + 4, oy, "%02X" % ch)
+            gy0 = oy + 18
+            for y in range(h * SCALE):
+                for x in range(w * SCALE):
+                    bit = cells[ch][y // SCALE][x // SCALE]
+                    pix[gy0 + y][ox + x] = INK if bit else CELL
+            base = gy0 + BASELINE[code] * SCALE
+            for y in range(base, base + SCALE):
+                pix[y][ox - 3] = TICK
+                pix[y][ox - 2] = TICK
+        top += 16 * pitch_y
+    return pix
 
 
-def write_png(path, pixels, width, height):
-    raw = b"".join(b"\x00" + bytes(0 if pixels[y][x] else 255 for x in range(width))
-                   for y in range(height))
+def png_bytes(pix):
+    height, width = len(pix), len(pix[0])
+    raw = b"".join(b"\x00" + bytes(row) for row in pix)
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
                 + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-    open(path, "wb").write(png)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def preview(path, fonts, scale):
-    """Both fonts, 32 glyphs a row with a one-pixel gap, magnified by scale."""
-    width = 32 * 11 + 1
-    height = 8 * 12 + 8 * 9 + 4
-    pix = [[0] * width for _ in range(height)]
-    top = 1
-    for cells, w, h in fonts:
-        for code, cell in enumerate(cells):
-            ox, oy = 1 + (code % 32) * (w + 1), top + (code // 32) * (h + 1)
-            for y in range(h):
-                for x in range(w):
-                    pix[oy + y][ox + x] = cell[y][x]
-        top += 8 * (h + 1) + 2
-    big = [[pix[y // scale][x // scale] for x in range(width * scale)] for y in range(height * scale)]
-    write_png(path, big, width * scale, height * scale)
+def png_scanlines(png):
+    """The raw scanlines of a PNG this tool wrote, or None: zlib's bytes may differ between
+    versions, so the check compares pixels."""
+    at, data = 8, b""
+    while at + 8 <= len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        if kind == b"IDAT":
+            data += png[at + 8:at + 8 + length]
+        at += 12 + length
+    try:
+        return png[:8] == b"\x89PNG\r\n\x1a\n" and zlib.decompress(data)
+    except zlib.error:
+        return None
 
 
-def main():
-    outdir = sys.argv[1]
-    unicode = cp437_unicode()
-    small, missing = font_8x8(unicode)
-    large = font_10x11(unicode)
-    write_inc(os.path.join(outdir, "font_8x8.inc"), "kFont8x8", small, 8,
-              "Source: Uni2-VGA8 (public domain).")
-    write_inc(os.path.join(outdir, "font_10x11.inc"), "kFont10x11", large, 10,
-              "Source: DejaVu Sans Mono Bold (see tools/fonts/LICENSE-DejaVu).")
-    print("8x8 glyphs drawn here instead of the VGA8 shape:", " ".join("%02Xh" % c for c in missing))
-    if "--preview" in sys.argv:
-        preview(sys.argv[sys.argv.index("--preview") + 1], [(small, 8, 8), (large, 10, 11)], 3)
+def main(argv):
+    check = "--check" in argv[1:]
+    fonts = []
+    outputs = []
+    for font in FONTS:
+        source, w, h, name, inc, _ = font
+        cells = read_source(os.path.join(HERE, source), w, h)
+        fonts.append((font, cells))
+        outputs.append((os.path.join(SCREEN, inc), inc_text(name, cells, source).encode()))
+    sheet = png_bytes(sheet_pixels(fonts))
+    outputs.append((SHEET, sheet))
+    stale = []
+    for path, data in outputs:
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    committed = f.read()
+            except OSError:
+                committed = b""
+            same = (png_scanlines(committed) == png_scanlines(data) if path.endswith(".png")
+                    else committed == data)
+            if not same:
+                stale.append(os.path.relpath(path, ROOT))
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    if stale:
+        print("not what tools/fonts/gen_fonts.py makes of the font sources (run it and commit): "
+              + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv))

@@ -80,6 +80,7 @@ struct Listing {
     os::FileInfo folder;            // the host folder as it was listed
     std::chrono::steady_clock::time_point taken;
     bool shared = false;            // it has served the search that followed
+    bool second = false;            // taken by the second search of a pair: serves no other
     std::vector<dosfs::HostEntry> entries;
     std::vector<Found> found;   // each entry as a search compares and reports it
 };
@@ -98,9 +99,16 @@ bool Holds(const void* owner, const DosFindData* find)
     return listing.owner == owner && listing.drive == find->searchDrive && listing.dir == find->searchDir;
 }
 
+// Searches come in pairs (the selector looks for files, then for directories): a listing taken
+// by the first of a pair serves the second, and no later one, whatever the folder's times
+// say: where they are coarse, a name made within the same tick changes none of them. A search
+// that fails before it lists (an invalid mask) counts as a first all the same.
+bool pairOpen = false;
+const void* pairOwner = nullptr;
+
 bool Serves(const void* owner, const DosFindData* find, const os::FileInfo& folder)
 {
-    return Holds(owner, find) && !listing.shared && Unchanged(listing.folder, folder) &&
+    return Holds(owner, find) && !listing.shared && !listing.second && Unchanged(listing.folder, folder) &&
            std::chrono::steady_clock::now() - listing.taken < kListingFresh;
 }
 
@@ -118,7 +126,7 @@ Found Reported(const dosfs::HostEntry& e)
 // host refuses to list it, so that the way out is always there.
 void TakeListing(const void* owner, const DosFindData* find, const Dos::Resolved& r)
 {
-    listing = Listing{owner, find->searchDrive, find->searchDir, r.info, std::chrono::steady_clock::now(), false, {}, {}};
+    listing = Listing{owner, find->searchDrive, find->searchDir, r.info, std::chrono::steady_clock::now(), false, false, {}, {}};
     dosfs::ListHostDir(r.host, &listing.entries);
     if (!r.dos.empty()) {
         dosfs::HostEntry up{"..", "..", r.info};
@@ -153,6 +161,11 @@ int16_t Dos::GetAttributes(const char* path, uint16_t* attr)
 
 int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
 {
+    if (pairOwner != this)
+        pairOpen = false;
+    pairOwner = this;
+    const bool secondOfPair = pairOpen;
+    pairOpen = !pairOpen;
     if (!mask)
         return Fail(DOSERR_FILE_NOT_FOUND);
     std::string text(mask);
@@ -179,10 +192,12 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
     std::memcpy(find->searchDir, searched.c_str(), searched.size() + 1);
     find->searchAttr = attrMask;
     find->searchNext = 0;
-    if (Serves(this, find, r.info))
+    if (secondOfPair && Serves(this, find, r.info)) {
         listing.shared = true;
-    else
+    } else {
         TakeListing(this, find, r);
+        listing.second = secondOfPair;
+    }
     return FindNext(find);
 }
 
@@ -197,6 +212,7 @@ int16_t Dos::FindNext(DosFindData* find)
         if (r.ignored || !r.isDir)
             return Fail(DOSERR_NO_MORE_FILES);
         TakeListing(this, find, r);
+        listing.second = true;
     }
     const std::vector<Found>& found = listing.found;
     for (size_t i = find->searchNext; i < found.size(); ++i) {

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The fault suite inside its private mount namespace (tools/faults.sh starts it).
+set -uo pipefail
+envtune=$(realpath "$1/envtune")
+kills=$2
+work=$(mktemp -d /var/tmp/envtune-faults.XXXXXX)
+failures=0
+trap 'umount -R -l "$work"/m 2>/dev/null; chattr -R -i "$work" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/m"
+
+OLD_NOTE=$(printf 'the previous NOTE.ENV%.0s' {1..8})   # 168 bytes, as large as the new one
+OLD_CFG=$'; kept\r\n[Settings]\r\nPageLength=50\r\n'
+fail() { echo "FAIL  $*"; failures=$((failures + 1)); }
+ok() { echo "ok    $*"; }
+
+run() {   # run C_FOLDER [KEYS]: the program on drive C, started in the drive's root
+  (cd "$1" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$1" ENVTUNE_KEYS="${2:-F10 F3 Enter}" \
+     "$envtune" -q >/dev/null 2>"$work/err")
+}
+seed() {  # seed C_FOLDER: the old files
+  mkdir -p "$1/_DAT"
+  printf '%s' "$OLD_NOTE" >"$1/_DAT/NOTE.ENV"
+  printf '%s' "$OLD_CFG" >"$1/envtune.cfg"
+}
+
+# The complete new bytes, from a run where nothing is in the way.
+mkdir -p "$work/ref"; seed "$work/ref"; run "$work/ref" || true
+NEW_NOTE=$(base64 -w0 "$work/ref/_DAT/NOTE.ENV"); NEW_CFG=$(base64 -w0 "$work/ref/envtune.cfg")
+OLD_NOTE64=$(printf '%s' "$OLD_NOTE" | base64 -w0); OLD_CFG64=$(printf '%s' "$OLD_CFG" | base64 -w0)
+
+whole() {  # whole WHAT FILE: old or complete new bytes; echo which
+  local got; got=$(base64 -w0 "$2" 2>/dev/null)
+  case $1 in note) [ "$got" = "$NEW_NOTE" ] && echo new && return; [ "$got" = "$OLD_NOTE64" ] && echo old && return;;
+             cfg) [ "$got" = "$NEW_CFG" ] && echo new && return; [ "$got" = "$OLD_CFG64" ] && echo old && return;;
+  esac
+  echo cut
+}
+temporaries() { find "$1" -name '.envtune-*' 2>/dev/null | wc -l; }
+
+# A tmpfs filled to its last block or its last inode; the old files were there before.
+full_tmpfs() {  # full_tmpfs DIR space|inodes
+  mkdir -p "$1"; mount -t tmpfs -o size=256k,nr_inodes=64 tmpfs "$1"
+  seed "$1"
+  if [ "$2" = space ]; then dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null || true
+  else i=0; while touch "$1/f$i" 2>/dev/null; do i=$((i + 1)); done; fi
+}
+full_ext4() {  # full_ext4 DIR: ext4 with 1 KiB blocks, filled
+  truncate -s 4M "$work/ext4.img" && mkfs.ext4 -q -b 1024 -F "$work/ext4.img" &&
+    mkdir -p "$1" && mount -o loop "$work/ext4.img" "$1" || return 1
+  seed "$1"; dd if=/dev/zero of="$1/filler" bs=1k 2>/dev/null || true
+}
+immutable_dat() {  # immutable_dat DIR: _DAT and the drive folder take no new file
+  mkdir -p "$1"; seed "$1"; chattr +i "$1/_DAT" "$1" 2>/dev/null
+}
+mounted_note() {  # mounted_note DIR: NOTE.ENV is a file of a full tmpfs mounted on its own
+  mkdir -p "$1" "$work/m/src"; seed "$1"
+  mount -t tmpfs -o size=64k tmpfs "$work/m/src" 2>/dev/null || true
+  printf '%s' "$OLD_NOTE" >"$work/m/src/NOTE.ENV"
+  dd if=/dev/zero of="$work/m/src/filler" bs=4k 2>/dev/null || true
+  mount --bind "$work/m/src/NOTE.ENV" "$1/_DAT/NOTE.ENV"
+}
+undo() { chattr -i "$1/_DAT" "$1" 2>/dev/null; umount -l "$1/_DAT/NOTE.ENV" 2>/dev/null;
+         umount -l "$work/m/src" 2>/dev/null; umount -l "$1" 2>/dev/null; rm -rf "$1"; }
+
+# Each path: a save that fits the old files' space succeeds, both files new.
+paths=(space inodes ext4 immutable mounted)
+for p in "${paths[@]}"; do
+  d="$work/m/$p"
+  case $p in
+    space|inodes) full_tmpfs "$d" "$p" ;;
+    ext4) full_ext4 "$d" || { echo "skip  ext4: no loop device here"; undo "$d"; continue; } ;;
+    immutable) immutable_dat "$d"; [ -n "$(lsattr -d "$d/_DAT" 2>/dev/null | cut -c5 | tr -d -)" ] ||
+                 { echo "skip  immutable: no immutable flag on $(df --output=fstype "$d" | tail -1)"; undo "$d"; continue; } ;;
+    mounted) mounted_note "$d" ;;
+  esac
+  run "$d"; status=$?
+  n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
+  if [ $status -eq 0 ] && [ "$n" = new ] && [ "$c" = new ] && [ "$(temporaries "$d")" -eq 0 ]; then
+    ok "$p: a save that fits the old files' space succeeds"
+  else fail "$p: status $status, NOTE.ENV $n, envtune.cfg $c, $(temporaries "$d") temporaries: $(cat "$work/err")"; fi
+  undo "$d"
+done
+
+# A save that does not fit: the old files stay whole, the failure is named, status 5.
+d="$work/m/nofit"; mkdir -p "$d"; mount -t tmpfs -o size=64k tmpfs "$d"; seed "$d"
+: >"$d/_DAT/NOTE.ENV"; dd if=/dev/zero of="$d/filler" bs=4k 2>/dev/null || true
+run "$d"; status=$?
+if [ $status -eq 5 ] && [ ! -s "$d/_DAT/NOTE.ENV" ] && grep -q "could not write $d/_DAT/NOTE.ENV: No space left on device" "$work/err"
+then ok "a full disk that the new text does not fit: old file kept, status 5, reason named"
+else fail "no room: status $status, $(wc -c <"$d/_DAT/NOTE.ENV") bytes: $(cat "$work/err")"; fi
+undo "$d"
+
+# Random SIGTERM and SIGKILL during saves on each path.
+for p in plain space immutable mounted; do
+  cut=0; left=0; runs=0
+  for ((i = 0; i < kills; i++)); do
+    d="$work/m/k$p"
+    case $p in plain) mkdir -p "$d"; seed "$d" ;; space) full_tmpfs "$d" space ;;
+               immutable) immutable_dat "$d" ;; mounted) mounted_note "$d" ;; esac
+    sig=TERM; [ $((i % 2)) -eq 1 ] && sig=KILL
+    (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3" "$envtune" -q \
+       >/dev/null 2>&1) & pid=$!
+    sleep "0.0$((RANDOM % 60))"; kill -$sig $pid 2>/dev/null; wait $pid 2>/dev/null
+    runs=$((runs + 1))
+    n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
+    [ "$n" = cut ] || [ "$c" = cut ] && { cut=$((cut + 1)); echo "      $p SIG$sig: NOTE.ENV $n, envtune.cfg $c"; }
+    [ $sig = TERM ] && [ "$(temporaries "$d")" -ne 0 ] && left=$((left + 1))
+    undo "$d"
+  done
+  if [ $cut -eq 0 ] && [ $left -eq 0 ]; then ok "$p: $runs random SIGTERM/SIGKILL, every file whole, no temporary after SIGTERM"
+  else fail "$p: $cut of $runs runs left a cut file, $left SIGTERM runs a temporary"; fi
+done
+
+# Two runs at once, one in a PID namespace of its own, saving different values into one drive:
+# both files always come from the same run, and neither run's live temporary is taken for stale.
+mixed=0; pairs=60
+for ((i = 0; i < pairs; i++)); do
+  d="$work/m/pair"; mkdir -p "$d"; seed "$d"
+  (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS='BS BS BS "11" F10 F3' "$envtune" -q \
+     >/dev/null 2>&1) &
+  (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS='BS BS BS "22" F10 F3' \
+     unshare -p -f --mount-proc "$envtune" -q >/dev/null 2>&1) &
+  wait
+  page=$(od -An -tu2 -j80 -N2 "$d/_DAT/NOTE.ENV" | tr -d ' ')
+  grep -q "^PageLength=$page"$'\r'"\$" "$d/envtune.cfg" || { mixed=$((mixed + 1)); echo "      NOTE.ENV $page, $(grep PageLength "$d/envtune.cfg" | tr -d '\r')"; }
+  [ "$(temporaries "$d")" -eq 0 ] || mixed=$((mixed + 1))
+  undo "$d"
+done
+[ $mixed -eq 0 ] && ok "$pairs pairs of runs, one in its own PID namespace: both files from one run" ||
+  fail "$mixed of $pairs pairs mixed their files or left a temporary"
+
+echo "faults: $failures failed"
+[ $failures -eq 0 ]
