@@ -12,7 +12,7 @@ prefix=$cache/prefix
 
 deps() {
   tools/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 msitools wixl \
-    dpkg-dev xvfb xdotool imagemagick zip unzip
+    dpkg-dev googletest xvfb xdotool imagemagick zip unzip
 }
 
 # A deb-src line for each Debian archive the system uses, in a sources list of our own, so that
@@ -85,12 +85,17 @@ TC
     -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_USE_STATIC_LIBS=ON >/dev/null
   cmake --build "$cache/build-png" >/dev/null
   cmake --install "$cache/build-png" >/dev/null
+  # GoogleTest from Debian's own copy of its sources, for the unit tests under wine.
+  cmake -S /usr/src/googletest -B "$cache/build-gtest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$cache/build-gtest" >/dev/null
+  cmake --install "$cache/build-gtest" >/dev/null
   touch "$prefix/.done"
 }
 
 program() {
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DENVTUNE_WERROR=ON -DENVTUNE_TESTS="${ENVTUNE_WINDOWS_TESTS:-OFF}" -DENVTUNE_BENCH=OFF \
+    -DENVTUNE_WERROR=ON -DENVTUNE_TESTS=ON -DENVTUNE_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON >/dev/null
   cmake --build "$out" --target envtune hold_open console_event
   cp "$prefix/bin/SDL2.dll" "$out/"
@@ -135,6 +140,8 @@ tests() {
   linux_reference
   local work=$out/test failed=0
   rm -rf "$work"; mkdir -p "$work"
+  cmake --build "$out"
+  tests/windows/wine_unit.sh "$out/tests/windows" "$prefix/bin" || failed=1
   tests/windows/wine_e2e.sh "$out/envtune.exe" "$out/linux/envtune" "$work/e2e" || failed=1
   tests/windows/wine_semantics.sh "$out" "$work/semantics" || failed=1
   tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$work/msi" || failed=1

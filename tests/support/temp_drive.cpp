@@ -1,14 +1,9 @@
 #include "support/temp_drive.h"
 
-#include <grp.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -21,10 +16,23 @@ namespace fs = std::filesystem;
 
 TempDrive::TempDrive(char letter, bool dat)
 {
-    char pattern[] = "/tmp/envtune-drive-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    base_ = made ? made : "/tmp";
+    // A folder no other test or run has: the time and a count make the name, creating it proves it.
+    static std::atomic<unsigned> count{0};
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        fs::path candidate = temp / ("envtune-drive-" + std::to_string(stamp) + "-" + std::to_string(++count));
+        made = fs::create_directory(candidate, ec);
+        if (made) {
+            fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, ec);
+            base_ = candidate.generic_string();
+        }
+    }
+    EXPECT_TRUE(made);
+    if (!made)
+        base_ = temp.generic_string();
     root_ = base_ + "/drive";
     outside_ = base_ + "/outside";
     fs::create_directories(root_);
@@ -77,53 +85,3 @@ std::string DescribeTree(const std::string& folder)
     return out;
 }
 
-bool BecomeNobody()
-{
-    // Groups first, then the group, then the user: after setuid the others are out of reach.
-    const passwd* nobody = getpwnam("nobody");
-    return nobody && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
-}
-
-int RunInChild(int (*body)(void*), void* context, long fileSizeLimit)
-{
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (fileSizeLimit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        int status = body(context);
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int RunInChildCapture(int (*body)(void*), void* context, std::string* err)
-{
-    char path[] = "/tmp/envtune-stderr-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return -1;
-    struct Redirected {
-        int (*body)(void*);
-        void* context;
-        int fd;
-    } r{body, context, fd};
-    int status = RunInChild(
-        [](void* p) {
-            auto* r = static_cast<Redirected*>(p);
-            dup2(r->fd, 2);
-            return r->body(r->context);
-        },
-        &r);
-    close(fd);
-    *err = ReadHostFile(path);
-    unlink(path);
-    return status;
-}
