@@ -12,7 +12,7 @@ prefix=$cache/prefix
 
 deps() {
   tools/install-deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 msitools wixl \
-    dpkg-dev googletest xvfb xdotool imagemagick zip unzip
+    dpkg-dev googletest xvfb xdotool xclip imagemagick zip unzip python3
 }
 
 # A deb-src line for each Debian archive the system uses, in a sources list of our own, so that
@@ -145,6 +145,7 @@ tests() {
   tests/windows/wine_e2e.sh "$out/envtune.exe" "$out/linux/envtune" "$work/e2e" || failed=1
   tests/windows/wine_semantics.sh "$out" "$work/semantics" || failed=1
   tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$work/msi" || failed=1
+  tests/windows/wine_window.sh "$out/envtune.exe" "$out/linux/envtune" "$work/window" || failed=1
   /usr/lib/wine/wineserver -w
   [ "$failed" = 0 ] || { echo "windows.sh test: failures above" >&2; exit 1; }
   echo "windows.sh test: all passed"

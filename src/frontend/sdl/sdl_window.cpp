@@ -23,15 +23,17 @@
 #include "frontend/ready_signal.h"
 #include "os/file.h"
 #include "os/folder.h"
+#include "os/process.h"
 
 namespace {
 
 // Only the display servers the environment names are tried: with a display that refuses us,
-// SDL would go on to the console's screen or wait on drivers that cannot work here.
+// SDL would go on to the console's screen or wait on drivers that cannot work here. A system
+// with a desktop of its own (Windows) has its one driver, whatever DISPLAY says.
 void LimitVideoDrivers()
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver)
+    if ((driver && *driver) || os::HasDesktop())
         return;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

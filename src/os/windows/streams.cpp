@@ -17,6 +17,13 @@ void SetBinaryOutput()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void LeaveOwnConsole()
+{
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1)
+        FreeConsole();
+}
+
 void WriteDescriptor(int fd, const char* bytes, size_t n)
 {
     while (n > 0) {
