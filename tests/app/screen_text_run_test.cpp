@@ -1,0 +1,62 @@
+// What the screen's text says while the settings editor runs: the focused place as a screen
+// reader hears it, and the question when it comes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "frontend/tty/pc_keys.h"
+#include "machine/screen/framebuffer.h"
+#include "support/machine_fixture.h"
+#include "support/temp_drive.h"
+
+namespace {
+
+// Before each key the program waits for, the focus and the lines as they stand.
+class ReadingKeys final : public KeySource {
+public:
+    ReadingKeys(Machine& machine, std::vector<uint16_t> keys) : machine_(machine), keys_(std::move(keys))
+    {
+        machine_.Keys().SetSource(this);
+    }
+    ~ReadingKeys() override { machine_.Keys().SetSource(nullptr); }
+    void WaitKey() override
+    {
+        const ScreenText& text = machine_.Screen().TextShadow();
+        focus.push_back(text.Focus());
+        std::string all;
+        for (const std::string& line : text.Lines())
+            all += line + "\n";
+        lines.push_back(all);
+        if (next_ < keys_.size())
+            machine_.Keys().Push(keys_[next_++]);
+        else
+            ADD_FAILURE() << "the program waited for a key past the last one";
+    }
+    std::vector<std::string> focus, lines;
+
+private:
+    Machine& machine_;
+    std::vector<uint16_t> keys_;
+    size_t next_ = 0;
+};
+
+TEST(ScreenTextRun, TheFocusAndTheQuestionAsTheProgramDrawsThem)
+{
+    ScopedMachine machine;
+    TempDrive drive;
+    ReadingKeys keys(*machine, {pckeys::kTab, pckeys::FunctionKey(10), pckeys::kTab, pckeys::FunctionKey(6)});
+    char argument0[] = "C:\\ENVTUNE.EXE";
+    char* argv[] = {argument0, nullptr};
+    ProgramMain(1, argv);
+    const std::vector<std::string> want = {"Page Length 60", "Top Margin 3", "Yes", "No"};
+    EXPECT_EQ(keys.focus, want);
+    ASSERT_EQ(keys.lines.size(), 4u);
+    EXPECT_NE(keys.lines[0].find("Page Length 60"), std::string::npos) << keys.lines[0];
+    EXPECT_NE(keys.lines[0].find("Last File c:\\_dat\\notes.ndb Browse"), std::string::npos) << keys.lines[0];
+    EXPECT_EQ(keys.lines[0].find("Save settings ?"), std::string::npos) << keys.lines[0];
+    EXPECT_NE(keys.lines[2].find("Save settings ?"), std::string::npos) << keys.lines[2];
+}
+
+}  // namespace
