@@ -98,7 +98,11 @@ Module.preRun.push(function() {
   addRunDependency('drive C');
   var asked = false;
   try { asked = sessionStorage.getItem('envtune.takeover') === '1'; sessionStorage.removeItem('envtune.takeover'); } catch (e) { /* private mode */ }
-  (asked ? takeDriveOver() : holdDrive(false)).then(function(held) {
+  // A reload of the holding tab lets go of the lock as the page goes, which may be a moment late.
+  function again(held) {
+    return held ? true : new Promise(function(later) { setTimeout(later, 300); }).then(function() { return holdDrive(false); });
+  }
+  (asked ? takeDriveOver() : holdDrive(false).then(again)).then(function(held) {
     if (held) return true;
     elsewhere.hidden = false;
     say('Drive C: is open in another tab. Use it there, or take it over here.');

@@ -91,6 +91,7 @@ function layout() {
   canvas.style.width = canvas.width / ratio + 'px';
   canvas.style.height = canvas.height / ratio + 'px';
   document.getElementById('bar').style.width = canvas.style.width;
+  document.getElementById('intro').style.maxWidth = canvas.style.width;
   draw();
 }
 
@@ -317,8 +318,11 @@ var Module = {
   envtunePage: page,
   preRun: [],   // drive.js mounts drive C: here
   onRuntimeInitialized: function() {
-    say('Click the screen and type: F10 accepts, then F3 (Yes) saves NOTE.ENV. Ctrl+] takes the keys out of the screen. ' +
-        'Drop files here to add them to C:\\_DAT.');
+    if (coarse && coarse.matches)
+      say('Tap the screen for the keyboard; the keys below are the palmtop\'s. F10 accepts, then F3 (Yes) saves NOTE.ENV.');
+    else
+      say('Click the screen and type: F10 accepts, then F3 (Yes) saves NOTE.ENV. Ctrl+] takes the keys out of the screen. ' +
+          'Drop files here to add them to C:\\_DAT.');
     if (!(coarse && coarse.matches)) canvas.focus();
   },
   print: function(text) { console.log(text); },
