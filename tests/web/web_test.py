@@ -25,6 +25,7 @@ import time
 
 sys.dont_write_bytecode = True   # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bidi  # noqa: E402
 import cdp  # noqa: E402
 from screens import CANVAS_BITS, HEIGHT, WIDTH, BadShot, read_png_bits  # noqa: E402
 
@@ -549,6 +550,41 @@ class WebTest:
         finally:
             browser.close()
 
+    def firefox(self, url):
+        """The main key scenario once in Firefox ESR, over its own remote protocol."""
+        if not self.args.firefox:
+            print("SKIPPED: Firefox ESR is not installed here")
+            return
+        browser = bidi.Firefox(self.args.firefox)
+        try:
+            browser.navigate(url)
+            browser.wait_for("window.page && page.waiting && !page.ending", what="the program in Firefox")
+            browser.evaluate("document.getElementById('screen').focus()")
+
+            def compare(reference, what):
+                want = read_png_bits(self.shot(reference))
+                ink, glass = PALETTES["lcd"]
+                got = browser.evaluate(CANVAS_BITS % (list(ink), list(glass)))
+                if isinstance(got, str):
+                    return self.check(False, what, got)
+                diff = sum(1 for y in range(HEIGHT) for x in range(WIDTH) if got[y][x] != want[y][x])
+                return self.check(not diff, what, f"{diff} pixels differ")
+            compare("start", "Firefox: the first screen is the headless front end's")
+            self.check(browser.evaluate("document.getElementById('focus').textContent") == "Page Length 60",
+                       "Firefox: the focus region says Page Length 60")
+            browser.keys("Tab", "7", "F10")
+            browser.wait_for("page.waiting", what="the question in Firefox")
+            compare("question", "Firefox: after Tab \"7\" F10 the canvas is the headless screenshot")
+            browser.keys("F3")
+            browser.wait_for("page.runs === 1 && page.waiting && !page.ending", what="the save in Firefox")
+            note = bytes(browser.evaluate("Array.from(FS.readFile('/c/_DAT/' + FS.readdir('/c/_DAT').filter("
+                                          "function(n) { return n.toUpperCase() === 'NOTE.ENV'; })[0]))"))
+            status = browser.evaluate("statusLine.textContent")
+            self.check(note == self.first_note and status.startswith("Saved: NOTE.ENV (168 bytes)"),
+                       "Firefox: F3 writes the native program's NOTE.ENV and offers it", status)
+        finally:
+            browser.close()
+
     def size(self):
         total = 0
         for name in sorted(os.listdir(self.args.site)):
@@ -565,6 +601,7 @@ class WebTest:
             self.phone(url)
             self.blocked_storage(url)
             self.offline()
+            self.firefox(url)
         except (Failed, BadShot, cdp.ProtocolError, OSError, subprocess.SubprocessError) as e:
             self.check(False, "the run went on to its end", str(e))
         finally:
@@ -584,6 +621,13 @@ def main():
     parser.add_argument("--envtune", required=True, help="the native program, for the headless screenshots")
     parser.add_argument("--build", required=True, help="the folder the page is built in")
     args = parser.parse_args()
+    # Firefox ESR for one run of the main scenario: installed here when missing, as CI needs it.
+    if not bidi.find_firefox():
+        subprocess.run([os.path.join(args.source, "tools", "install-deps.sh"), "firefox-esr"], stdin=subprocess.DEVNULL)
+    args.firefox = bidi.find_firefox()
+    if not args.firefox and os.environ.get("CI") == "true":
+        print("web: 0 passed, 1 failed (Firefox ESR could not be installed)")
+        return 1
     args.chromium = cdp.find_chromium()
     missing = [name for name, found in (("Emscripten (emcc)", shutil.which("emcc")), ("Chromium", args.chromium))
                if not found]
