@@ -19,6 +19,7 @@ public:
     ReadingKeys(Machine& machine, std::vector<uint16_t> keys) : machine_(machine), keys_(std::move(keys))
     {
         machine_.Keys().SetSource(this);
+        machine_.Screen().KeepText(true);
     }
     ~ReadingKeys() override { machine_.Keys().SetSource(nullptr); }
     void WaitKey() override

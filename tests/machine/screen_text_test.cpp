@@ -17,6 +17,7 @@ public:
     void SetUp() override
     {
         FramebufferTest::SetUp();
+        fb.KeepText(true);
         fb.FontSelect(fb.FontLookup(kFont));
     }
     void Say(int x, int y, const char* text, uint8_t rule = 0)
@@ -214,6 +215,22 @@ TEST_F(ScreenTextTest, TheFocusIsWhereTheToolkitShowsIt)
         c.draw(*this);
         EXPECT_EQ(Focus(), c.focus) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The text is kept only for a front end that reads it, so the picture alone costs nothing.
+TEST(ScreenTextKept, OnlyOnceAskedFor)
+{
+    Framebuffer fb;
+    fb.SetMode(0x06);
+    fb.Text(20, 40, "Envtune");
+    EXPECT_TRUE(fb.TextShadow().Strings().empty());
+    fb.KeepText(true);
+    fb.Text(20, 40, "Envtune");
+    EXPECT_EQ(fb.TextShadow().Lines(), std::vector<std::string>{"Envtune"});
 }
 
 }  // namespace

@@ -462,10 +462,20 @@ class WebTest:
             self.wait_program(page)
             self.check(self.focus_text(page) == "Page Length 66", "the soft keyboard's text reaches the field",
                        self.focus_text(page))
-            page.evaluate("document.getElementById('typing').setSelectionRange(0, 2); true")
+            page.evaluate("var t = document.getElementById('typing'); t.setSelectionRange(t.value.length - 2, t.value.length);"
+                          " true")
             page.call("Input.insertText", text="55")
             self.wait_program(page)
             self.check(self.focus_text(page) == "Page Length 55", "an auto-correction's replacement replaces the typed keys",
+                       self.focus_text(page))
+            # A soft keyboard's Backspace is an editing command on the element, with no key;
+            # it reaches the program even where nothing was typed since the element was new.
+            page.evaluate("var t = document.getElementById('typing'); t.value = page.typed = ' ';"
+                          " t.setSelectionRange(1, 1); document.execCommand('delete'); true")
+            self.wait_program(page)
+            page.call("Input.insertText", text="5")
+            self.wait_program(page)
+            self.check(self.focus_text(page) == "Page Length 55", "a soft keyboard's Backspace reaches the field",
                        self.focus_text(page))
             for name in ("Tab", "Alt"):
                 page.evaluate("window.tapped = Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"

@@ -31,31 +31,42 @@ function storageUsable() {
 }
 
 // Drive C: is held by one tab at a time, as the Web Locks API's lock; the holder keeps it until
-// another tab asks for it. Resolves true once held, false when another tab holds it.
-function holdDrive(wait) {
+// another tab asks for it. Resolves true once held, false when another tab holds it. `how` is
+// the request's options: none to wait in turn, ifAvailable, or steal.
+function holdDrive(how) {
   if (!navigator.locks) return Promise.resolve(true);
   return new Promise(function(held) {
-    navigator.locks.request(LOCK, wait ? {} : { ifAvailable: true }, function(lock) {
+    var got = false;
+    navigator.locks.request(LOCK, how, function(lock) {
       if (!lock) {
         held(false);
         return null;
       }
+      got = true;
       held(true);
       return new Promise(function(release) { page.releaseDrive = release; });
-    }).catch(function() { held(false); });
+    }).catch(function() {
+      // Taken from this tab without asking (it did not answer in time).
+      if (got) driveGone();
+      held(false);
+    });
   });
+}
+
+function driveGone() {
+  page.driveLost = true;
+  page.waiting = false;
+  say('Drive C: is now used in another tab, so this tab has stopped and writes nothing to it.');
+  elsewhere.hidden = false;
 }
 
 // Asked by another tab: the writes under way are finished first, then the lock goes.
 function giveDriveAway() {
   if (page.driveLost || !page.releaseDrive) return;
-  page.driveLost = true;
-  page.waiting = false;
+  driveGone();
   page.syncing.then(function() {
     page.releaseDrive();
     page.releaseDrive = null;
-    say('Drive C: is now used in another tab, so this tab has stopped and writes nothing to it.');
-    elsewhere.hidden = false;
   });
 }
 if (channel) channel.onmessage = function(e) { if (e.data === 'want drive C:') giveDriveAway(); };
@@ -70,24 +81,48 @@ function takeDriveOver() {
   elsewhere.hidden = true;
   say('Taking drive C: over from the other tab…');
   if (channel) channel.postMessage('want drive C:');
-  return holdDrive(true);
+  // A tab that does not answer (one the browser froze in the background) writes nothing
+  // meanwhile; after a while the lock is taken from it.
+  return Promise.race([holdDrive({}), new Promise(function(later) { setTimeout(later, 5000, 'late'); })])
+    .then(function(held) { return held === 'late' ? holdDrive({ steal: true }) : held; });
 }
 
 function mountDrive() {
-  return storageUsable().then(function(usable) {
-    if (!usable) {
-      page.memoryOnly = true;
-      notice.textContent = 'This browser keeps no storage for this page (cookies blocked, or a private window): ' +
-        'drive C: lives in memory and nothing on it is kept once the page is closed. NOTE.ENV is still offered as a download after a save.';
-      notice.hidden = false;
-      return;
-    }
-    FS.mount(IDBFS, {}, DRIVE);
-    return new Promise(function(done) {
-      FS.syncfs(true, function(error) {
-        if (error) say('Drive C: could not be read from this browser\'s storage (' + error + ').');
-        done();
-      });
+  FS.mount(IDBFS, {}, DRIVE);
+  return new Promise(function(done) {
+    FS.syncfs(true, function(error) {
+      if (error) say('Drive C: could not be read from this browser\'s storage (' + error + ').');
+      done();
+    });
+  });
+}
+
+function driveInMemory() {
+  page.memoryOnly = true;
+  notice.textContent = 'This browser keeps no storage for this page (cookies blocked, or a private window): ' +
+    'drive C: lives in memory and nothing on it is kept once the page is closed. NOTE.ENV is still offered as a download after a save.';
+  notice.hidden = false;
+}
+
+// This tab's hold on the stored drive: at once, after a moment (a reload of the holding tab
+// lets go of the lock as the page goes), or when the user takes it over.
+function holdStoredDrive() {
+  var asked = false;
+  try {
+    asked = sessionStorage.getItem('envtune.takeover') === '1';
+    sessionStorage.removeItem('envtune.takeover');
+  } catch (e) { /* private mode */ }
+  if (asked) return takeDriveOver();
+  return holdDrive({ ifAvailable: true }).then(function(held) {
+    return held || new Promise(function(later) { setTimeout(later, 300); }).then(function() {
+      return holdDrive({ ifAvailable: true });
+    });
+  }).then(function(held) {
+    if (held) return true;
+    elsewhere.hidden = false;
+    say('Drive C: is open in another tab. Use it there, or take it over here.');
+    return new Promise(function(chosen) {
+      document.getElementById('takeover').onclick = function() { chosen(takeDriveOver()); };
     });
   });
 }
@@ -96,20 +131,10 @@ function mountDrive() {
 Module.preRun.push(function() {
   FS.mkdir(DRIVE);
   addRunDependency('drive C');
-  var asked = false;
-  try { asked = sessionStorage.getItem('envtune.takeover') === '1'; sessionStorage.removeItem('envtune.takeover'); } catch (e) { /* private mode */ }
-  // A reload of the holding tab lets go of the lock as the page goes, which may be a moment late.
-  function again(held) {
-    return held ? true : new Promise(function(later) { setTimeout(later, 300); }).then(function() { return holdDrive(false); });
-  }
-  (asked ? takeDriveOver() : holdDrive(false).then(again)).then(function(held) {
-    if (held) return true;
-    elsewhere.hidden = false;
-    say('Drive C: is open in another tab. Use it there, or take it over here.');
-    return new Promise(function(chosen) {
-      document.getElementById('takeover').onclick = function() { chosen(takeDriveOver()); };
-    });
-  }).then(mountDrive).then(function() {
+  storageUsable().then(function(usable) {
+    if (!usable) return driveInMemory();
+    return holdStoredDrive().then(mountDrive);
+  }).then(function() {
     document.getElementById('takeover').onclick = takeDriveOver;
     removeRunDependency('drive C');
   });

@@ -231,7 +231,15 @@ typing.addEventListener('keydown', keyDown);
 
 // What a soft keyboard or an input method changed in the element, as the keys that make the
 // same change: Backspace for each character taken back, then the new ones (an auto-correction
-// replaces the end of a word).
+// replaces the end of a word). The element starts with a space, so that a soft keyboard's
+// Backspace has something to take back even before anything was typed.
+var TYPED_START = ' ';
+
+function startTyping() {
+  typing.value = page.typed = TYPED_START;
+  typing.setSelectionRange(1, 1);
+}
+
 typing.addEventListener('input', function() {
   var now = typing.value, before = page.typed, same = 0;
   while (same < now.length && same < before.length && now[same] === before[same]) ++same;
@@ -243,8 +251,9 @@ typing.addEventListener('input', function() {
     else pressKey(ch, '', 0);
   });
   deliver();
-  // A long text is let go between words, where no composition is running.
-  if (now.length > 40 && /\s$/.test(now)) typing.value = page.typed = '';
+  // The start is put back once taken, and a long text let go between words, where no
+  // composition is running.
+  if (now[0] !== TYPED_START || (now.length > 40 && /\s$/.test(now))) startTyping();
 });
 
 // Where the pointer is a finger, the screen is the editable element, so a tap opens the soft
@@ -255,7 +264,10 @@ function choosePointer() {
   typing.tabIndex = touch ? 0 : -1;
   canvas.tabIndex = touch ? -1 : 0;
 }
-typing.addEventListener('focus', function() { document.getElementById('stage').classList.add('typing'); });
+typing.addEventListener('focus', function() {
+  document.getElementById('stage').classList.add('typing');
+  if (typing.value === '') startTyping();
+});
 typing.addEventListener('blur', function() { document.getElementById('stage').classList.remove('typing'); });
 
 function screenTarget() { return coarse && coarse.matches ? typing : canvas; }

@@ -35,6 +35,7 @@ constexpr int KEY_BROWSER = 0, KEY_TAKEN = 1, KEY_CLIPBOARD = 2;
 WebFrontend::WebFrontend(Machine& machine) : machine_(machine)
 {
     live = this;
+    machine_.Screen().KeepText(true);
     machine_.Keys().SetSource(this);
     if (ClipboardService* clipboard = machine_.Clipboard())
         clipboard->SetHost(this);

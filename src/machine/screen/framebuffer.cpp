@@ -60,7 +60,7 @@ void Framebuffer::Box(uint8_t fill, int16_t x, int16_t y)
 {
     int x1 = std::min<int>(posX_, x), x2 = std::max<int>(posX_, x);
     int y1 = std::min<int>(posY_, y), y2 = std::max<int>(posY_, y);
-    if (fill <= 2) {
+    if (keepText_ && fill <= 2) {
         // An outline frames what is drawn inside it next; a fill paints over what lay there,
         // or with rule 3 shows it inverted.
         int xa = x1, ya = y1, xb = x2, yb = y2;
@@ -176,6 +176,7 @@ void Framebuffer::Scroll(uint8_t dir, uint16_t distance, uint16_t /*si*/, int16_
     } else {
         MoveRows(ya, yb, xa, xb, d, dir == 2);
     }
-    text_.Moved({xa, ya, xb, yb}, dir == 2 ? -d : d);
+    if (keepText_)
+        text_.Moved({xa, ya, xb, yb}, dir == 2 ? -d : d);
     Touch();
 }

@@ -40,7 +40,13 @@ public:
     // Grows with every change of the picture or the mode, so a front end can present only
     // when something changed.
     uint64_t Generation() const { return generation_; }
-    // The strings drawn that still show, for those who read the screen rather than see it.
+    // The strings drawn that still show, for those who read the screen rather than see it;
+    // kept from the moment a front end asks for them, so a picture alone costs nothing.
+    void KeepText(bool keep)
+    {
+        keepText_ = keep;
+        text_.Clear();
+    }
     const ScreenText& TextShadow() const { return text_; }
 
 private:
@@ -89,6 +95,7 @@ private:
     alignas(64) uint8_t bits_[kStride * kHeight + 1];
     uint64_t generation_ = 0;
     ScreenText text_;
+    bool keepText_ = false;
     bool graphics_ = false;
     int16_t posX_ = 0, posY_ = 0;
     int16_t clipX1_ = 0, clipY1_ = 0, clipX2_ = kWidth - 1, clipY2_ = kHeight - 1;

@@ -57,7 +57,8 @@ void Framebuffer::SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint
         std::memcpy(rows + top * rowBytes, &bits_[(y1 + top) * kStride], (bottom - top) * kStride);
     else if (bottom > top)
         SaveRows(x1, y1, x2, top, bottom, rows);
-    text_.Saved({x1, y1, x2, y2}, ImageHash(buffer));
+    if (keepText_)
+        text_.Saved({x1, y1, x2, y2}, ImageHash(buffer));
 }
 
 void Framebuffer::SaveRows(int x1, int y1, int x2, int top, int bottom, uint8_t* rows) const
@@ -86,10 +87,10 @@ void Framebuffer::PutImage(uint8_t rule, int16_t x, int16_t y, const uint8_t* bu
     int rowBytes = (width + 7) / 8;
     const uint8_t* rows = buffer + kHeader;
     Ink ink = rule == 3 ? Ink::Invert : Ink::Opaque;
-    if (width > 0 && height > 0 && ink == Ink::Invert)
-        text_.Inverted({x, y, x + width - 1, y + height - 1});
-    else if (width > 0 && height > 0)
-        text_.Put({x, y, x + width - 1, y + height - 1}, ImageHash(buffer));
+    if (keepText_ && width > 0 && height > 0) {
+        const ScreenRect r{x, y, x + width - 1, y + height - 1};
+        ink == Ink::Invert ? text_.Inverted(r) : text_.Put(r, ImageHash(buffer));
+    }
     int xa = x, ya = y, xb = x + width - 1, yb = y + height - 1;
     if (ClipRect(&xa, &ya, &xb, &yb)) {
         if (ink == Ink::Opaque && x == 0 && width == kWidth && xb - xa + 1 == kWidth) {

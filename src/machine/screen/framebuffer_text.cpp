@@ -76,7 +76,8 @@ void Framebuffer::Text(int16_t x, int16_t y, const char* text)
                     lines[r][n] = static_cast<uint8_t>(bits[r] << (8 - pending));
                 ++n;
             }
-            text_.Drew(left, ya, yb, w, std::string(text + c0, text + c1), MostlyInk(xa, ya, xb, yb));
+            if (keepText_)
+                text_.Drew(left, ya, yb, w, std::string(text + c0, text + c1), MostlyInk(xa, ya, xb, yb));
             BitsRows(ya, yb, xa, xb, left, lines[0], Framebuffer::kStride + 8, n, ink, colour_);
         }
     }
