@@ -359,7 +359,15 @@ class WebTest:
         dropped = first.evaluate("addFiles([]) && true")
         self.check(first.evaluate("page.presents") == presents and dropped,
                    "the first tab takes no keys any more")
-        self.page = second
+        # The first takes it back from a second that no longer answers (as a tab the browser
+        # froze): after a while the lock is taken from it, and the second stops all the same.
+        second.evaluate("channel.onmessage = null; true")
+        first.evaluate("page.backMark = 1; document.getElementById('takeover').click(); true")
+        first.wait_for("window.page && page.backMark === undefined", what="the first tab to start again")
+        self.wait_program(first)
+        second.wait_for("page.driveLost", timeout=15, what="the second tab to find its lock taken")
+        self.page = first
+        self.compare("after", "a tab that does not answer has the drive taken from it, values kept", palette="plain")
 
     def resize_and_palette(self):
         self.page.call("Emulation.setDeviceMetricsOverride", width=800, height=500, deviceScaleFactor=1, mobile=False)
