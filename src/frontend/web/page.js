@@ -91,7 +91,7 @@ function layout() {
   canvas.style.width = canvas.width / ratio + 'px';
   canvas.style.height = canvas.height / ratio + 'px';
   document.getElementById('bar').style.width = canvas.style.width;
-  document.getElementById('intro').style.maxWidth = canvas.style.width;
+  ['intro', 'notice', 'elsewhere'].forEach(function(id) { document.getElementById(id).style.maxWidth = canvas.style.width; });
   draw();
 }
 
