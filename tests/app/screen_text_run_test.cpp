@@ -60,4 +60,26 @@ TEST(ScreenTextRun, TheFocusAndTheQuestionAsTheProgramDrawsThem)
     EXPECT_NE(keys.lines[2].find("Save settings ?"), std::string::npos) << keys.lines[2];
 }
 
+// The file selector's field, its lists' selected rows and its button, and the dialog's text
+// whole again once the selector's window is gone, its title too, which the window's edge ran
+// through.
+TEST(ScreenTextRun, TheFileSelectorsPlacesAndTheDialogBack)
+{
+    ScopedMachine machine;
+    TempDrive drive;
+    drive.Write("_DAT/NOTES.NDB", "x");
+    drive.Write("_DAT/OTHER.NDB", "x");
+    ReadingKeys keys(*machine, {pckeys::AltKey('r'), pckeys::kTab, pckeys::kDown, pckeys::kTab, pckeys::kTab,
+                                pckeys::kEsc, pckeys::kEsc});
+    char argument0[] = "C:\\ENVTUNE.EXE";
+    char* argv[] = {argument0, nullptr};
+    ProgramMain(1, argv);
+    const std::vector<std::string> want = {"Page Length 60", "Note File : *.ndb", "NOTES.NDB", "OTHER.NDB", "..",
+                                           "SET", "Last File c:\\_dat\\notes.ndb"};
+    EXPECT_EQ(keys.focus, want);
+    ASSERT_EQ(keys.lines.size(), want.size());
+    EXPECT_EQ(keys.lines.back(), keys.lines.front()) << "after Browse the dialog reads as at start";
+    EXPECT_NE(keys.lines[1].find("Directory: C:\\_DAT"), std::string::npos) << keys.lines[1];
+}
+
 }  // namespace

@@ -130,6 +130,24 @@ TEST_F(ScreenTextTest, LaterDrawingDropsWhatItCovers)
              t.fb.PutImage(0, 0, 30, image);
          },
          "Top Margin|"},
+        {"a string the saved rectangle's edge runs through comes back whole",
+         [](ScreenTextTest& t) {
+             static uint8_t image[8 + 26 * 101];
+             t.Say(20, 25, "Envtune");   // rows 25 to 35
+             t.fb.SaveImage(0, 30, 200, 130, image);
+             t.Fill(0, 30, 200, 130);
+             t.fb.PutImage(0, 0, 30, image);
+         },
+         "Envtune|"},
+        {"an image put elsewhere brings only the strings wholly inside it",
+         [](ScreenTextTest& t) {
+             static uint8_t image[8 + 26 * 101];
+             t.Say(20, 25, "Envtune");
+             t.Say(20, 60, "Top Margin");
+             t.fb.SaveImage(0, 30, 200, 130, image);
+             t.fb.PutImage(0, 300, 30, image);
+         },
+         "Envtune|Top Margin Top Margin|"},
         {"another image put there covers the strings",
          [](ScreenTextTest& t) {
              static uint8_t image[8 + 26 * 101];
@@ -206,6 +224,14 @@ TEST_F(ScreenTextTest, TheFocusIsWhereTheToolkitShowsIt)
              t.Say(250, 21, "Envtune", 3);
          },
          ""},
+        {"a focused list's selected row, light on its bar from its corner on",
+         [](ScreenTextTest& t) {
+             t.Fill(50, 60, 200, 70, 1);
+             t.Say(50, 60, "NOTES.NDB", 3);
+             t.Fill(50, 71, 200, 81, 0);
+             t.Say(50, 71, "OTHER.NDB", 3);
+         },
+         "NOTES.NDB"},
         {"a button that is not the default has no nested frame",
          [](ScreenTextTest& t) { t.Button(400, 30, "Browse", false, false); },
          ""},

@@ -508,6 +508,15 @@ class WebTest:
             note = self.downloaded(folder, "NOTE.ENV")
             self.check(note[80:82] == bytes([55, 0]), "on-screen F10 and F3 save Page Length 55", note[80:82].hex(" "))
             self.page_shot("phone-saved", page)
+            page.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=PHONE["height"], height=PHONE["width"]))
+            try:
+                page.wait_for("page.scale === 3", timeout=5)
+            except cdp.ProtocolError:
+                pass
+            self.page_shot("phone-landscape", page)
+            self.check(page.evaluate("page.scale") == 3,
+                       "on its side the phone shows the screen at a whole scale, 3 device pixels a pixel",
+                       str(page.evaluate("page.scale")))
         finally:
             browser.close()
 

@@ -81,10 +81,14 @@ function layout() {
     var whole = Math.floor(width * ratio / WIDTH);
     page.scale = whole >= 1 && WIDTH * whole / ratio >= 0.9 * width ? whole : width * ratio / WIDTH;
   } else {
-    var others = 0;
+    // Everything in view where that leaves the picture within one scale of its largest; else
+    // the picture and its status line fill the height, and the rest is scrolled to (a phone
+    // on its side, its keys below).
+    var others = 0, bar = document.getElementById('bar').offsetHeight;
     ['intro', 'notice', 'elsewhere', 'keys', 'bar'].forEach(function(id) { others += document.getElementById(id).offsetHeight; });
-    var room = Math.min(width * ratio / WIDTH, (height - others - 8) * ratio / HEIGHT);
-    page.scale = Math.max(1, Math.floor(room));
+    var fit = function(taken) { return Math.floor(Math.min(width * ratio / WIDTH, (height - taken - 8) * ratio / HEIGHT)); };
+    var all = fit(others), bare = fit(bar);
+    page.scale = Math.max(1, all >= bare - 1 ? all : bare);
   }
   canvas.width = Math.round(WIDTH * page.scale);
   canvas.height = Math.round(HEIGHT * page.scale);

@@ -67,7 +67,7 @@ void Framebuffer::Box(uint8_t fill, int16_t x, int16_t y)
         if (fill == 0)
             text_.Outlined({x1, y1, x2, y2});
         else if (ClipRect(&xa, &ya, &xb, &yb))
-            rule_ == 3 ? text_.Inverted({xa, ya, xb, yb}) : text_.Covered({xa, ya, xb, yb});
+            rule_ == 3 ? text_.Inverted({xa, ya, xb, yb}) : text_.Covered({xa, ya, xb, yb}, fill == 1 && colour_);
     }
     switch (fill) {
     case 0:

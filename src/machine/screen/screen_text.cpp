@@ -81,6 +81,7 @@ void ScreenText::Drew(int x, int y1, int y2, int cellWidth, const std::string& t
 {
     ScreenString s{x, y1, y2, cellWidth, text, inverse};
     s.order = ++drawn_;
+    s.selected = inverse && inkBar_.x1 == x && inkBar_.y1 == y1;
     const ScreenRect r = s.Rect();
     Cut(r);
     // Three outlines, each inside the one before on every side, make a default button's frame.
@@ -101,9 +102,11 @@ void ScreenText::Drew(int x, int y1, int y2, int cellWidth, const std::string& t
         strings_.push_back(std::move(s));
 }
 
-void ScreenText::Covered(const ScreenRect& r)
+void ScreenText::Covered(const ScreenRect& r, bool ink)
 {
     Cut(r);
+    if (ink)
+        inkBar_ = r;
     std::erase_if(outlines_, [&](const ScreenRect& o) { return r.Holds(o); });
 }
 
@@ -136,12 +139,13 @@ void ScreenText::Moved(const ScreenRect& r, int dy)
     }
 }
 
-// A window's return puts back the screen that was under it, and with it the strings.
+// A window's return puts back the screen that was under it, and with it the strings, also
+// those the window's edge ran through (a dialog's title just above it).
 void ScreenText::Saved(const ScreenRect& r, uint64_t imageHash)
 {
     Saving saving{r, imageHash, {}, {}};
     for (const ScreenString& s : strings_)
-        if (r.Holds(s.Rect()))
+        if (r.Meets(s.Rect()))
             saving.strings.push_back(s);
     for (const Mark& m : marks_)
         if (r.Holds(m.rect))
@@ -152,16 +156,21 @@ void ScreenText::Saved(const ScreenRect& r, uint64_t imageHash)
 
 void ScreenText::Put(const ScreenRect& r, uint64_t imageHash)
 {
-    Covered(r);
+    Covered(r, false);
     for (const Saving& saving : saved_) {
         if (saving.hash != imageHash || saving.rect.x2 - saving.rect.x1 != r.x2 - r.x1 ||
             saving.rect.y2 - saving.rect.y1 != r.y2 - r.y1)
             continue;
         const int dx = r.x1 - saving.rect.x1, dy = r.y1 - saving.rect.y1;
         for (ScreenString s : saving.strings) {
+            // Put back where it was, a string's part outside the image is as it was too; put
+            // elsewhere, only what lay wholly inside comes along.
+            if ((dx || dy) && !saving.rect.Holds(s.Rect()))
+                continue;
             s.x += dx;
             s.y1 += dy;
             s.y2 += dy;
+            Cut(s.Rect());
             strings_.push_back(std::move(s));
         }
         for (const Mark& m : saving.marks)
@@ -220,7 +229,7 @@ std::string ScreenText::Focus() const
 {
     const ScreenString* button = nullptr;
     for (const ScreenString& s : strings_)
-        if (s.inverse && s.framed && (!button || s.order > button->order))
+        if (((s.inverse && s.framed) || s.selected) && (!button || s.order > button->order))
             button = &s;
     if (!marks_.empty() && (!button || marks_.back().order > button->order)) {
         const ScreenRect& mark = marks_.back().rect;

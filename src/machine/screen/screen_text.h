@@ -20,6 +20,7 @@ struct ScreenString {
     bool inverse = false;  // light on dark: drawn over ink, as a focused button's face
     bool framed = false;   // an outline drawn closely round it just before, as a button's
     bool asDefault = false;  // a frame three outlines thick, as the default button's
+    bool selected = false; // light on an ink bar from its top left on, as a focused list's row
     uint64_t order = 0;    // when it was drawn: the latest focus shown is the focus
 
     int X2() const { return x + static_cast<int>(text.size()) * cellWidth - 1; }
@@ -31,7 +32,7 @@ public:
     // Hooks of the framebuffer, each with the rectangle it changed on the screen.
     void Clear();
     void Drew(int x, int y1, int y2, int cellWidth, const std::string& text, bool inverse);
-    void Covered(const ScreenRect& r);    // painted over: what lay there is gone
+    void Covered(const ScreenRect& r, bool ink);   // painted over: what lay there is gone
     void Inverted(const ScreenRect& r);   // inverted over what is there: a selection, a cursor
     void Outlined(const ScreenRect& r);
     void Moved(const ScreenRect& r, int dy);   // rows moved within r; what leaves r is gone
@@ -41,8 +42,9 @@ public:
     const std::vector<ScreenString>& Strings() const { return strings_; }
     // The strings line by line, top to bottom and left to right, each line's joined by spaces.
     std::vector<std::string> Lines() const;
-    // The field with the selection or the cursor and its label ("Page Length 60"), else the
-    // focused button, else the default one; empty when nothing shows the focus.
+    // The latest focus shown: the field with the selection or the cursor and its label ("Page
+    // Length 60"), the focused button or the selected row of a focused list; else the default
+    // button; empty when nothing shows the focus.
     std::string Focus() const;
 
 private:
@@ -64,5 +66,6 @@ private:
     std::vector<Mark> marks_;            // inversions over what was drawn, newest last
     std::vector<ScreenRect> outlines_;   // outlines since the last string: its frame
     std::vector<Saving> saved_;          // the strings under images saved, for their return
+    ScreenRect inkBar_{-1, -1, -1, -1};  // the last box filled with ink
     uint64_t drawn_ = 0;
 };
