@@ -4,7 +4,8 @@ events, NOTE.ENV as a download, the canvas against the headless front end's scre
 same keys pixel for pixel, the values remembered across a reload, a file dropped on the page and
 picked with Browse, the clipboard events, the screen's text in live regions and Ctrl+] out of
 the screen, two tabs sharing drive C:, a phone's touch screen and soft keyboard, the page
-offline and installable, blocked storage, and the page's size against its goal.
+offline and installable, blocked storage, the main key scenario once more in Firefox ESR over
+its WebDriver BiDi remote protocol, and the page's size against its goal.
 
 ENVTUNE_WEB_SHOTS=FOLDER keeps screenshots of the page (desktop, phone, blocked storage) there.
 
