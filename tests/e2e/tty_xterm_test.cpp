@@ -192,4 +192,56 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
     EXPECT_EQ(NoteEnvOf(scratch_), want);
 }
 
+// xterm's own start, 80 x 24 cells, is too small for the picture; enlarged, the picture comes
+// at scale 1 (xterm now answers with the larger window as its largest image), and enlarged
+// again it takes scale 2. A key typed while it was too small is not lost.
+TEST_F(TtyXterm, ATooSmallStartIsMendedByEnlarging)
+{
+    const std::string dir = scratch_.Temp("");
+    const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch_.Drive() +
+                                " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
+                                "err; echo $? >" + dir + "status";
+    EnvVars env = X();
+    env.emplace_back("HOME", dir);
+    env.emplace_back("LC_ALL", "C.UTF-8");
+    Background xterm({xterm_, "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 1400x1000", "-geometry", "+0+0", "-e",
+                      "/bin/sh", "-c", program},
+                     env, scratch_.Outside());
+    ASSERT_TRUE(scratch_.WaitFile("ready", "\n")) << ReadHostFile(dir + "err");
+    std::string id;
+    ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
+    id = id.substr(0, id.find('\n'));
+    EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+
+    std::string why;
+    int scale = 0;
+    std::string dump;
+    Capture capture;
+    Framebuffer seen;
+    ASSERT_EQ(RunHelper({xwd_, "-root", "-silent"}, X(), &dump), 0);
+    ASSERT_TRUE(ReadXwd(dump, &capture, &why)) << why;
+    EXPECT_FALSE(ScreenFromCapture(capture, &seen, &scale, &why)) << "no picture in 80 x 24 cells";
+    EXPECT_EQ(RunHelper({xdotool_, "key", "7"}, X()), 0);
+
+    struct Step {
+        const char* text;
+        const char *cols, *rows;
+        int scale;
+    };
+    const Step steps[] = {{"enlarged to 120 x 24", "120", "24", 1}, {"enlarged to 230 x 40", "230", "40", 2}};
+    for (const Step& st : steps) {
+        EXPECT_EQ(RunHelper({xdotool_, "windowsize", "--usehints", "--sync", id, st.cols, st.rows}, X()), 0) << st.text;
+        EXPECT_TRUE(Shows(scratch_.Shot("\"7\""), &scale, &why)) << st.text << ": " << why;
+        EXPECT_EQ(scale, st.scale) << st.text;
+    }
+
+    EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", "F10", "F3"}, X()), 0);
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << ReadHostFile(dir + "err");
+    EXPECT_EQ(ReadHostFile(dir + "status"), "0\n") << ReadHostFile(dir + "err");
+    std::string want = DefaultNoteEnv();
+    want.replace(80, 2, Int16(7));
+    EXPECT_EQ(NoteEnvOf(scratch_), want);
+}
+
 }  // namespace
+
