@@ -117,7 +117,9 @@ protected:
 
     EnvVars X() const { return {{"DISPLAY", server_->Display()}, {"PATH", "/usr/bin:/bin"}}; }
 
-    bool Shows(const Framebuffer& expected, int* scale, std::string* why)
+    // Until the display shows the screen (at wantScale, unless 0: a resize may leave the old
+    // picture until the new one is drawn).
+    bool Shows(const Framebuffer& expected, int* scale, std::string* why, int wantScale = 0)
     {
         auto end = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < end) {
@@ -127,9 +129,9 @@ protected:
             if (RunHelper({xwd_, "-root", "-silent"}, X(), &dump) == 0 && ReadXwd(dump, &capture, why) &&
                 ScreenFromCapture(capture, &seen, scale, why)) {
                 int n = PixelsDiffering(seen, expected);
-                if (n == 0)
+                if (n == 0 && (wantScale == 0 || *scale == wantScale))
                     return true;
-                *why = std::to_string(n) + " pixels differ";
+                *why = n ? std::to_string(n) + " pixels differ" : "scale " + std::to_string(*scale);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -231,7 +233,7 @@ TEST_F(TtyXterm, ATooSmallStartIsMendedByEnlarging)
     const Step steps[] = {{"enlarged to 120 x 24", "120", "24", 1}, {"enlarged to 230 x 40", "230", "40", 2}};
     for (const Step& st : steps) {
         EXPECT_EQ(RunHelper({xdotool_, "windowsize", "--usehints", "--sync", id, st.cols, st.rows}, X()), 0) << st.text;
-        EXPECT_TRUE(Shows(scratch_.Shot("\"7\""), &scale, &why)) << st.text << ": " << why;
+        EXPECT_TRUE(Shows(scratch_.Shot("\"7\""), &scale, &why, st.scale)) << st.text << ": " << why;
         EXPECT_EQ(scale, st.scale) << st.text;
     }
 
