@@ -608,6 +608,37 @@ TEST_F(TtyPty, ASixelTerminalTooSmallAtStartIsMendedByEnlarging)
     EXPECT_EQ(NoteEnvOf(scratch_), want) << "the key typed while too small";
 }
 
+// A kitty terminal that tells its cell size only when asked (not the kernel): after the font
+// is made smaller, twice the cells in the same pixels, the answers asked again keep scale 3.
+TEST_F(TtyPty, ANewFontsCellsAreAskedAgain)
+{
+    std::string answers = kKittyAnswers;
+    size_t answered = 0;
+    PtyRun run(Env(), 200, 60);
+    run.answer = [&](PtyRun& r) {
+        size_t rounds = 0;
+        for (size_t at = r.Output().find("\x1b[c"); at != std::string::npos; at = r.Output().find("\x1b[c", at + 1))
+            ++rounds;
+        for (; answered < rounds; ++answered)
+            r.Write(answers);
+    };
+    ASSERT_TRUE(run.WaitReady(30));
+    run.Pump(100);
+    const size_t from = run.Output().size();
+    answers = "\x1b[4;1200;2000t\x1b[6;10;5t\x1b[?62;22c";
+    run.Resize(400, 120);
+    auto width = [&] {
+        size_t at = run.Output().rfind(",s=");
+        return at == std::string::npos || at < from ? 0 : std::atoi(run.Output().c_str() + at + 3);
+    };
+    auto end = Clock::now() + std::chrono::seconds(15);
+    while (width() == 0 && Clock::now() < end)
+        run.Pump(50);
+    EXPECT_EQ(width(), 1920) << "640 x 3";
+    run.Write("\x1b\x1b");
+    EXPECT_EQ(run.Wait(30), 0);
+}
+
 // A window that holds the picture while the terminal's largest image does not (xterm with a
 // small maxGraphicSize): the message names that limit.
 TEST_F(TtyPty, ASmallImageLimitIsNamed)

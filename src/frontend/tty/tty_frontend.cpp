@@ -3,7 +3,6 @@
 #include "frontend/tty/tty_frontend.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -112,9 +111,10 @@ void TtyFrontend::Layout()
     if (graphics_ == TtyGraphics::Braille) {
         fits_ = cols_ >= kBrailleCols && rows_ >= kBrailleRows;
     } else {
-        // The kernel's pixel size follows a change of font; the answers at start do not.
+        // The kernel's pixel size, else the answers asked for again with the new size: both
+        // follow a change of font.
         int cellW = cellW_, cellH = cellH_;
-        CellPixels(cols_, rows_, pxW, pxH, TerminalReplies{}, &cellW, &cellH);
+        CellPixels(cols_, rows_, pxW, pxH, parser_.Replies(), &cellW, &cellH);
         const TerminalReplies& r = parser_.Replies();
         const bool sixel = graphics_ == TtyGraphics::Sixel;
         const int maxW = sixel ? r.sixelMaxW : 0, maxH = sixel ? r.sixelMaxH : 0;
@@ -130,8 +130,10 @@ void TtyFrontend::Layout()
 std::string TtyFrontend::Clear() const
 {
     std::string out = "\x1b[0m";
+    // A terminal that shows images takes 24-bit colours.
+    const TtyColours colours = graphics_ == TtyGraphics::Braille ? kind_.colours : TtyColours::Direct;
     if (fits_)
-        AppendSgrColour(&out, true, settings_.palette.surround, graphics_ == TtyGraphics::Braille ? kind_.colours : TtyColours::Direct);
+        AppendSgrColour(&out, true, settings_.palette.surround, colours);
     return out + "\x1b[2J";
 }
 
