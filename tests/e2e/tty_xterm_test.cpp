@@ -245,5 +245,55 @@ TEST_F(TtyXterm, ATooSmallStartIsMendedByEnlarging)
     EXPECT_EQ(NoteEnvOf(scratch_), want);
 }
 
+// tmux inside a default xterm: the program's request for Alt as Esc reaches tmux, not xterm,
+// which sends Alt+Shift+T as the character U+00D4; the program takes it for Alt+T, since the
+// palmtop cannot show it. With the README's line for tmux, xterm sends Esc and Alt+t works.
+TEST_F(TtyXterm, AltThroughTmux)
+{
+    const std::string tmux = FindProgram("tmux");
+    if (tmux.empty())
+        GTEST_SKIP() << "tmux is missing (package tmux)";
+    struct Case {
+        const char* text;
+        const char* conf;   // tmux's configuration
+        const char* alt;    // what xdotool presses
+    };
+    const Case cases[] = {
+        {"a default tmux", "", "alt+shift+t"},
+        {"tmux asking xterm for Esc", "set -as terminal-overrides ',xterm*:smkx=\\E[?1h\\E=\\E[?1036h'\n", "alt+t"},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        const std::string dir = scratch.Temp("");
+        WriteBytes(dir + "tmux.conf", c.conf);
+        const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch.Drive() +
+                                    " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
+                                    "err; echo $? >" + dir + "status; exec sleep 600";
+        EnvVars env = X();
+        env.emplace_back("HOME", dir);
+        env.emplace_back("LC_ALL", "C.UTF-8");
+        const std::vector<std::string> tmuxArgs = {tmux, "-S", dir + "tmux.sock", "-f", dir + "tmux.conf"};
+        std::vector<std::string> args = {xterm_, "-geometry", "+0+0", "-e"};
+        args.insert(args.end(), tmuxArgs.begin(), tmuxArgs.end());
+        args.insert(args.end(), {"new-session", program});
+        {
+            Background xterm(args, env, scratch.Outside());
+            ASSERT_TRUE(scratch.WaitFile("ready", "\n")) << c.text;
+            std::string id;
+            ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
+            id = id.substr(0, id.find('\n'));
+            EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+            EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", c.alt, "5", "F10", "F3"}, X()), 0);
+            EXPECT_TRUE(scratch.WaitFile("status", "0\n")) << c.text << ": " << ReadHostFile(dir + "err");
+        }
+        std::vector<std::string> kill = tmuxArgs;
+        kill.push_back("kill-server");
+        RunHelper(kill, env);
+        std::string want = DefaultNoteEnv();
+        want.replace(82, 2, Int16(5));
+        EXPECT_EQ(NoteEnvOf(scratch), want) << c.text << ": the 5 in the top margin";
+    }
+}
+
 }  // namespace
 
