@@ -3,7 +3,7 @@
 # (a check that needs more installs them through this script).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux valgrind
+          libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux screen valgrind
           clang-14 libclang-rt-14-dev
           emscripten node-acorn chromium python3
           zlib1g-dev xterm x11-apps ncurses-term foot-terminfo
