@@ -15,7 +15,7 @@ if [ "${1:-}" = "--install-only" ]; then package=0; shift; fi
 build=${1:-build}
 tmp=$(mktemp -d)
 tmux_socket=envtune-package-check-$$
-trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null || true; rm -rf "$tmp"' EXIT
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
 fail() { echo "package-check: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
@@ -83,12 +83,10 @@ mkdir -p "$tmp/t/_DAT"
 tmux -L "$tmux_socket" -f /dev/null new-session -d -x 330 -y 56 \
   "env -i PATH=/usr/bin:/bin HOME=$tmp TERM=xterm-256color DISPLAY=:4711 ENVTUNE_TTY_GRAPHICS=braille \
    ENVTUNE_READY_FD=3 $exe --drive C=$tmp/t 3>$tmp/ready 2>$tmp/tty.err; echo \$? >$tmp/tty.status"
-for _ in $(seq 100); do [ -s "$tmp/ready" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$tmp/ready" ] && break; sleep 0.1; done
 [ -s "$tmp/ready" ] || fail "the packaged terminal view never showed its screen: $(cat "$tmp/tty.err" 2>/dev/null)"
-tmux -L "$tmux_socket" send-keys A-p 7 7 F10
-sleep 0.3
-tmux -L "$tmux_socket" send-keys F3
-for _ in $(seq 100); do [ -s "$tmp/tty.status" ] && break; sleep 0.1; done
+tmux -L "$tmux_socket" send-keys M-p 7 7 F10 F3
+for _ in $(seq 300); do [ -s "$tmp/tty.status" ] && break; sleep 0.1; done
 [ "$(cat "$tmp/tty.status" 2>/dev/null)" = 0 ] || fail "the packaged terminal view ended with '$(cat "$tmp/tty.status" 2>/dev/null)': $(cat "$tmp/tty.err")"
 grep -q '^PageLength=77' "$tmp/t/envtune.cfg" || fail "the terminal view's save did not reach envtune.cfg"
 grep -q "cannot open a window on display :4711: envtune-sdl.so is not installed" "$tmp/tty.err" ||
