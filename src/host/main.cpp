@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
+#include "host/desktop_notice.h"
 #include "host/options.h"
 #include "machine/dos/dos.h"
 #include "machine/host_notes.h"
@@ -139,6 +140,18 @@ std::string HostWorkingDirectory()
     return ec ? std::string() : cwd.string();
 }
 
+bool desktopNotice = false;
+
+// The end of every run that gets as far as the machine: the host's lines, then the same
+// "wrote" lines on the desktop where nobody reads standard error (a run from the menu).
+void EndOfRun()
+{
+    std::vector<std::string> wrote = HostNoteLines(NoteKind::Info);
+    FlushHostNotes();
+    if (desktopNotice)
+        NotifyDesktopOfWrites(wrote);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -154,7 +167,8 @@ int main(int argc, char** argv)
     SilenceInfoNotes(command.options.quiet);
     // Registered before any front end registers its own shutdown, so it runs after it: the
     // lines come once the terminal is restored and the window closed.
-    std::atexit(FlushHostNotes);
+    desktopNotice = !command.options.quiet && !isatty(STDERR_FILENO);
+    std::atexit(EndOfRun);
 
     Machine machine(MachineProfile());
     std::string frontendName = FrontendName();

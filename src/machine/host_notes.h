@@ -18,5 +18,8 @@ void HostNote(NoteKind kind, std::string line);
 void FlushHostNotes();
 void SilenceInfoNotes(bool silence);
 
+// The kept lines of a kind, kept still: the host shows the "wrote" ones on the desktop too.
+std::vector<std::string> HostNoteLines(NoteKind kind);
+
 // The kept lines, for tests; forgets them.
 std::vector<std::string> TakeHostNotes();
