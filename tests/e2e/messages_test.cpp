@@ -73,16 +73,23 @@ TEST(HostMessages, EachFailureNamesItsReasonAndEndsWithItsStatus)
          {}, {{"ENVTUNE_DRIVES", kUnset}, {"HOME", "{H}/locked"}}, 2,
          "envtune: cannot create the default C: drive at {H}/locked/.local/share/envtune/C: Permission denied\n",
          false, false, true},
+        {"drive C: on a folder out of reach", {}, {{"ENVTUNE_DRIVES", "C={H}/locked/c"}}, 2,
+         "envtune: drive C: folder {H}/locked/c: Permission denied\n", false, false, true},
+        {"a screenshot that cannot be written: named, and the run goes on",
+         {}, {{"ENVTUNE_KEYS", "shot={H}/gone/start.png Esc"}}, 0,
+         "envtune: shot {H}/gone/start.png: No such file or directory\n"},
         {"a mistyped long option", {"--drvie", "C=/tmp"}, {}, 2,
          "envtune: unknown option '--drvie'; did you mean --drive?\nusage: envtune ", true},
         {"an unknown long option far from any", {"--bogus"}, {}, 2, "envtune: unknown option '--bogus'\nusage:",
          true},
+#if defined(ENVTUNE_HAVE_SDL)
         {"a window asked for by name on a display that is not there",
          {"--frontend", "sdl"}, {{"DISPLAY", kNoDisplay}}, 2,
          std::string("envtune: cannot open display ") + kNoDisplay + ": ", true},
         {"a window nobody asked for on a display that is not there: one line, then the key script",
          {}, {{"ENVTUNE_FRONTEND", kUnset}, {"DISPLAY", kNoDisplay}}, 0,
          std::string("envtune: cannot open a window on display ") + kNoDisplay + ": ", true},
+#endif
         {"no keys on standard input, chosen by the program",
          {}, {{"ENVTUNE_FRONTEND", kUnset}, {"ENVTUNE_KEYS", kUnset}}, 3,
          "envtune: no keys: with no window and no terminal the keys come from standard input, which was empty "
@@ -114,7 +121,8 @@ TEST(HostMessages, EachFailureNamesItsReasonAndEndsWithItsStatus)
         if (c.asNobody) {
             s.RunAs(nobodyUid, nobodyGid);
             ASSERT_EQ(chown(home.c_str(), static_cast<uid_t>(nobodyUid), static_cast<gid_t>(nobodyGid)), 0);
-            ASSERT_EQ(chmod((home + "/locked").c_str(), 0555), 0);
+            fs::create_directories(home + "/locked/c");
+            ASSERT_EQ(chmod((home + "/locked").c_str(), 0500), 0);
         }
         ProcessResult r = RunCase(s, c, home);
         std::string want = Expand(c.err, home);
@@ -133,6 +141,9 @@ TEST(HostMessages, EachFailureNamesItsReasonAndEndsWithItsStatus)
 // The window line names what happens next and the run goes on as without a display.
 TEST(HostMessages, AWindowThatCannotOpenIsOneLineAndTheKeysRunOn)
 {
+#if !defined(ENVTUNE_HAVE_SDL)
+    GTEST_SKIP() << "built without the window";
+#endif
     Scratch s;
     ProcessResult r = s.Run("F10 F3", {{"ENVTUNE_FRONTEND", kUnset}, {"DISPLAY", kNoDisplay}});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -150,10 +150,15 @@ bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std:
             continue;
         struct stat st;
         bool exists = stat(drives_[d].host.c_str(), &st) == 0;
+        int reason = errno;
         if (exists && S_ISDIR(st.st_mode))
             continue;
+        // A folder out of reach (no permission on the way) is not one that is missing.
+        bool missing = !exists && (reason == ENOENT || reason == ENOTDIR);
         std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + drives_[d].host +
-                           (exists ? " is not a folder" : " does not exist");
+                           (exists    ? " is not a folder"
+                            : missing ? " does not exist"
+                                      : ": " + std::string(std::strerror(reason)));
         if (d == 2) {
             *error = what;
             return false;
