@@ -26,6 +26,9 @@ struct Case {
     bool prefixOnly = false;  // err is how standard error starts
     bool stdinTerminal = false;
     bool asNobody = false;    // where a superuser's rights would hide the failure
+    // SDL, failing to start on a display that is not there, loses a block inside libdbus: not
+    // this program's memory, so valgrind's leak check leaves such a run out.
+    bool startsSdl = false;
 };
 
 std::string Expand(std::string text, const std::string& home)
@@ -40,9 +43,9 @@ ProcessResult RunCase(Scratch& s, const Case& c, const std::string& home)
     EnvList env = {{"HOME", home}};
     for (const auto& [name, value] : c.env)
         env.emplace_back(name, Expand(value, home));
-    if (!c.stdinTerminal)
+    if (!c.stdinTerminal && !c.startsSdl)
         return s.RunArgs(c.args, "F10 F3", env);
-    // Scratch runs have /dev/null as standard input; this one has a terminal there.
+    // Scratch runs have /dev/null as standard input and valgrind where asked for.
     ProcessOptions o;
     o.args = {ENVTUNE_BINARY};
     o.args.insert(o.args.end(), c.args.begin(), c.args.end());
@@ -50,8 +53,11 @@ ProcessResult RunCase(Scratch& s, const Case& c, const std::string& home)
     for (const auto& e : env)
         if (e.second != kUnset)
             o.env.push_back(e);
+    if (!c.stdinTerminal)
+        o.env.emplace_back("ENVTUNE_KEYS", "F10 F3");
     o.cwd = s.Outside();
-    o.stdinTerminal = true;
+    o.stdinTerminal = c.stdinTerminal;
+    o.leakCheck = !c.startsSdl;
     return RunProcess(o);
 }
 
@@ -85,10 +91,10 @@ TEST(HostMessages, EachFailureNamesItsReasonAndEndsWithItsStatus)
 #if defined(ENVTUNE_HAVE_SDL)
         {"a window asked for by name on a display that is not there",
          {"--frontend", "sdl"}, {{"DISPLAY", kNoDisplay}}, 2,
-         std::string("envtune: cannot open display ") + kNoDisplay + ": ", true},
+         std::string("envtune: cannot open display ") + kNoDisplay + ": ", true, false, false, true},
         {"a window nobody asked for on a display that is not there: one line, then the key script",
          {}, {{"ENVTUNE_FRONTEND", kUnset}, {"DISPLAY", kNoDisplay}}, 0,
-         std::string("envtune: cannot open a window on display ") + kNoDisplay + ": ", true},
+         std::string("envtune: cannot open a window on display ") + kNoDisplay + ": ", true, false, false, true},
 #endif
         {"no keys on standard input, chosen by the program",
          {}, {{"ENVTUNE_FRONTEND", kUnset}, {"ENVTUNE_KEYS", kUnset}}, 3,
@@ -145,7 +151,13 @@ TEST(HostMessages, AWindowThatCannotOpenIsOneLineAndTheKeysRunOn)
     GTEST_SKIP() << "built without the window";
 #endif
     Scratch s;
-    ProcessResult r = s.Run("F10 F3", {{"ENVTUNE_FRONTEND", kUnset}, {"DISPLAY", kNoDisplay}});
+    ProcessOptions o;
+    o.args = {ENVTUNE_BINARY};
+    o.env = {{"PATH", "/usr/bin:/bin"}, {"HOME", s.Temp("home")}, {"ENVTUNE_DRIVES", "C=" + s.Drive()},
+             {"ENVTUNE_KEYS", "F10 F3"}, {"DISPLAY", kNoDisplay}};
+    o.cwd = s.Outside();
+    o.leakCheck = false;   // SDL's own loss, as above
+    ProcessResult r = RunProcess(o);
     EXPECT_EQ(r.status, 0) << r.err;
     size_t end = r.err.find('\n');
     ASSERT_NE(end, std::string::npos) << r.err;
