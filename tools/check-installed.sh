@@ -21,6 +21,9 @@ appstreamcli validate --no-net "${metainfo[@]}" >/dev/null || {
   appstreamcli validate --no-net "${metainfo[@]}" >&2 || true
   fail "appstreamcli refuses ${metainfo[*]}"
 }
+# The software centre opens the program through the desktop entry its metainfo names.
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "${metainfo[@]}")
+[ "$launchable" = "$(basename "$desktop")" ] || fail "the metainfo launches '$launchable', not $(basename "$desktop")"
 for size in 16 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/envtune.png"
   [ -f "$icon" ] || fail "no $icon"
