@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
+#include "os/user.h"
 
 namespace {
 
@@ -44,23 +46,33 @@ bool MakeFolders(const std::string& path)
 }
 
 // C: under $XDG_DATA_HOME (or ~/.local/share), made with an empty _DAT folder the first time.
+// Without HOME the account's own home folder stands in, as it does for a shell.
 bool DefaultDrive(std::string* folder, std::string* error)
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
+    const char* homeSetting = std::getenv("HOME");
+    std::string home = homeSetting && *homeSetting ? homeSetting : AccountHomeFolder();
     if (xdg && xdg[0] == '/')
         *folder = std::string(xdg) + "/envtune/C";
-    else if (home && *home)
-        *folder = std::string(home) + "/.local/share/envtune/C";
+    else if (!home.empty())
+        *folder = home + "/.local/share/envtune/C";
     else {
-        *error = "ENVTUNE_DRIVES is not set and there is no home folder for the default C: drive";
+        *error = "ENVTUNE_DRIVES is not set and there is no home folder for the default C: drive "
+                 "(HOME is not set, and the account has none)";
         return false;
     }
     struct stat st;
     if (stat(folder->c_str(), &st) == 0)
         return true;
+    // A home folder that is not there is a mistake in HOME, not a folder to make.
+    bool underHome = !(xdg && xdg[0] == '/');
+    if (underHome && stat(home.c_str(), &st) != 0) {
+        *error = "cannot create the default C: drive at " + *folder + ": home folder " + home + ": " +
+                 std::strerror(errno);
+        return false;
+    }
     if (!MakeFolders(*folder) || mkdir((*folder + "/_DAT").c_str(), 0777) != 0) {
-        *error = "cannot create the default C: drive at " + *folder;
+        *error = "cannot create the default C: drive at " + *folder + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -139,10 +151,15 @@ bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std:
             continue;
         struct stat st;
         bool exists = stat(drives_[d].host.c_str(), &st) == 0;
+        int reason = errno;
         if (exists && S_ISDIR(st.st_mode))
             continue;
+        // A folder out of reach (no permission on the way) is not one that is missing.
+        bool missing = !exists && (reason == ENOENT || reason == ENOTDIR);
         std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + drives_[d].host +
-                           (exists ? " is not a folder" : " does not exist");
+                           (exists    ? " is not a folder"
+                            : missing ? " does not exist"
+                                      : ": " + std::string(std::strerror(reason)));
         if (d == 2) {
             *error = what;
             return false;
