@@ -3,11 +3,12 @@
 # (a check that needs more installs them through this script).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux valgrind
+          libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux screen valgrind
           clang-14 libclang-rt-14-dev
           emscripten node-acorn chromium python3
           zlib1g-dev xterm x11-apps ncurses-term foot-terminfo
-          groff desktop-file-utils appstream dpkg-dev file x11-utils "$@")
+          groff desktop-file-utils appstream dpkg-dev file x11-utils
+          libdbus-1-dev dbus-daemon python3-dbus python3-gi "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,6 +1,6 @@
 # Writes the version header: the project's version and, built from a checkout of this tree,
-# what `git describe` says. The file is rewritten only when that changes, so a build after a
-# commit recompiles one file.
+# what `git describe` says, with the bug address and home page a packager set. The file is
+# rewritten only when that changes, so a build after a commit recompiles one file.
 execute_process(COMMAND git rev-parse --show-toplevel WORKING_DIRECTORY "${SOURCE_DIR}"
                 OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
 set(describe "")
@@ -12,7 +12,8 @@ if(rc EQUAL 0)
                     OUTPUT_VARIABLE describe OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
 endif()
-set(content "#define ENVTUNE_VERSION \"${VERSION}\"\n#define ENVTUNE_GIT_DESCRIBE \"${describe}\"\n")
+string(CONCAT content "#define ENVTUNE_VERSION \"${VERSION}\"\n#define ENVTUNE_GIT_DESCRIBE \"${describe}\"\n"
+                     "#define ENVTUNE_BUG_ADDRESS \"${BUG_ADDRESS}\"\n#define ENVTUNE_HOMEPAGE \"${HOMEPAGE}\"\n")
 set(old "")
 if(EXISTS "${OUT}")
   file(READ "${OUT}" old)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/settings.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
+#include "host/desktop_notice.h"
 #include "host/options.h"
 #include "machine/dos/dos.h"
 #include "machine/host_notes.h"
@@ -53,12 +55,32 @@ bool Built(const std::string& name)
     return name == "headless";
 }
 
-// The terminal when the program has one, else the key script.
+// The terminal when the program has one, else the key script. Keys typed at a terminal whose
+// output goes elsewhere (`envtune > out`) would be read as a key script without a word.
 std::string WithoutWindow()
 {
     if (Built("tty") && os::IsTerminal(0) && os::IsTerminal(1)) return "tty";
+    if (os::IsTerminal(0) && !std::getenv("ENVTUNE_KEYS"))
+        BadSetting("standard output is not a terminal, so there is no terminal view, and keys typed here would be "
+                   "read as a key script: run envtune without redirecting its output, or give it a key script "
+                   "(--keys, ENVTUNE_KEYS, or piped into it)");
     return "headless";
 }
+
+#if defined(ENVTUNE_HAVE_SDL)
+// A window nobody asked for that cannot open is no reason to stop, but worth one line: the
+// program carries on the way it would without a display.
+std::string WithoutWindow(std::string reason)
+{
+    const std::string prefix = "cannot open the window: ";
+    if (reason.rfind(prefix, 0) == 0)
+        reason.erase(0, prefix.size());
+    std::string next = WithoutWindow();
+    std::fprintf(stderr, "envtune: cannot open a window on display %s: %s; carrying on %s\n",
+                 SdlDisplayName().c_str(), reason.c_str(), next == "tty" ? "in the terminal" : "with the key script");
+    return next;
+}
+#endif
 
 // The front end asked for by name, or the first that can work here.
 std::string FrontendName()
@@ -75,29 +97,31 @@ std::string FrontendName()
     }
 #if defined(ENVTUNE_HAVE_SDL)
     if (SdlWindowAvailable()) return "sdl";
+    if (!SdlDisplayName().empty()) return WithoutWindow(SdlWindowFailure());
 #endif
     return WithoutWindow();
 }
 
-std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machine, [[maybe_unused]] bool named)
+// Read before the default drive is made, so that a mistyped token changes nothing on disk.
+KeyScript ReadKeyScriptOrExit()
+{
+    KeyScript keys;
+    std::string error;
+    if (!ReadKeyScript(std::getenv("ENVTUNE_KEYS"), &keys, &error)) ExitBadKeyScript(error);
+    return keys;
+}
+
+std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machine, [[maybe_unused]] bool named,
+                                         std::optional<KeyScript> keys)
 {
     std::string error;
     std::unique_ptr<KeySource> frontend;
-    if (name == "headless") {
-        frontend = MakeHeadlessFrontend(machine, std::getenv("ENVTUNE_KEYS"), &error);
-        if (!frontend) ExitBadKeyScript(error);
-        return frontend;
-    }
+    if (name == "headless") return MakeHeadlessFrontend(machine, keys ? std::move(*keys) : ReadKeyScriptOrExit());
 #if defined(ENVTUNE_HAVE_SDL)
     // Without a display SDL would try the console's screen, which is not what was asked for.
     if (name == "sdl" && !SdlWindowAvailable()) BadSetting(SdlWindowUnavailable());
     if (name == "sdl") frontend = OpenSdlWindow(machine, &error);
-    // A window nobody asked for that cannot open (a display that refuses us) is no reason to
-    // stop: the program carries on the way it would without a display.
-    if (name == "sdl" && !frontend && !named) {
-        std::fprintf(stderr, "envtune: no window (%s)\n", error.c_str());
-        return StartFrontend(WithoutWindow(), machine, true);
-    }
+    if (name == "sdl" && !frontend && !named) return StartFrontend(WithoutWindow(error), machine, true, std::nullopt);
 #endif
 #if defined(ENVTUNE_HAVE_TTY)
     if (name == "tty") frontend = MakeTtyFrontend(machine, &error);
@@ -119,6 +143,18 @@ std::string HostWorkingDirectory()
     return ec ? std::string() : cwd.string();
 }
 
+bool desktopNotice = false;
+
+// The end of every run that gets as far as the machine: the host's lines, then the same
+// "wrote" lines on the desktop where nobody reads standard error (a run from the menu).
+void EndOfRun()
+{
+    std::vector<std::string> wrote = HostNoteLines(NoteKind::Info);
+    FlushHostNotes();
+    if (desktopNotice)
+        NotifyDesktopOfWrites(wrote);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -134,10 +170,13 @@ int main(int argc, char** argv)
     SilenceInfoNotes(command.options.quiet);
     // Registered before any front end registers its own shutdown, so it runs after it: the
     // lines come once the terminal is restored and the window closed.
-    std::atexit(FlushHostNotes);
+    desktopNotice = !command.options.quiet && !os::IsTerminal(2);
+    std::atexit(EndOfRun);
 
     Machine machine(MachineProfile());
     std::string frontendName = FrontendName();
+    std::optional<KeyScript> keys;
+    if (frontendName == "headless") keys = ReadKeyScriptOrExit();
     auto drives = command.options.settings.find("ENVTUNE_DRIVES");
     ConfigureDrivesOrExit(machine.DosDrives(),
                           drives == command.options.settings.end() ? "ENVTUNE_DRIVES" : drives->second.shownAs);
@@ -147,7 +186,8 @@ int main(int argc, char** argv)
     machine.DosDrives().SetStartDirectory(HostWorkingDirectory());
 
     // Declared after the machine, so it is gone before the keyboard it feeds.
-    std::unique_ptr<KeySource> frontend = StartFrontend(frontendName, machine, std::getenv("ENVTUNE_FRONTEND") != nullptr);
+    std::unique_ptr<KeySource> frontend =
+        StartFrontend(frontendName, machine, std::getenv("ENVTUNE_FRONTEND") != nullptr, std::move(keys));
 
     char* dosArgv[] = {argument0.data(), nullptr};
     int status = ProgramMain(1, dosArgv);

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -64,7 +65,7 @@ const SettingOption kSettingOptions[] = {
     {"machine", "ENVTUNE_MACHINE", "NAME", false, CheckMachine, "100lx, 200lx, 95lx or desktop"},
     {"frontend", "ENVTUNE_FRONTEND", "NAME", false, CheckFrontend, "sdl, tty or headless"},
     {"keys", "ENVTUNE_KEYS", "SCRIPT", false, nullptr, "the headless front end's key script"},
-    {"scale", "ENVTUNE_SCALE", "N", false, CheckSdlSetting, "window pixels a screen pixel, 1 to 16"},
+    {"scale", "ENVTUNE_SCALE", "N", false, CheckSdlSetting, "window pixels per screen pixel, 1-16"},
     {"pixels", "ENVTUNE_PIXELS", "SHAPE", false, CheckSdlSetting, "square or tall"},
     {"palette", "ENVTUNE_PALETTE", "NAME", false, CheckSdlSetting, "lcd or plain"},
     {"tty-graphics", "ENVTUNE_TTY_GRAPHICS", "KIND", false, CheckTtyGraphics, "auto, sixel, kitty or braille"},
@@ -115,7 +116,7 @@ std::string HelpText()
         row(std::string("  -") + f.letter + ", --" + f.name, f.help);
     for (const SettingOption& s : kSettingOptions)
         row(std::string("      --") + s.name + " " + s.argument, std::string(s.help) + " (" + s.variable + ")");
-    text += "\nEach option overrides the environment variable in brackets. See envtune(1).\n";
+    text += "\nEach option overrides the environment variable in brackets. See envtune(1).\n\n" + BugReportText();
     return text;
 }
 
@@ -144,6 +145,36 @@ std::vector<option> LongOptions()
     return options;
 }
 
+// Edits between two words, a swap of neighbours counting as one ("drvie" is one from "drive").
+size_t Distance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        for (size_t j = 0; j <= b.size(); ++j) {
+            if (i == 0 || j == 0) {
+                d[i][j] = i + j;
+                continue;
+            }
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// "; did you mean --drive?" for a long option within two edits of one, the nearest first.
+std::string Suggestion(const std::string& written)
+{
+    std::string name = written.substr(2), best;
+    size_t bestDistance = 3;
+    for (const option& o : LongOptions())
+        if (o.name && Distance(name, o.name) < bestDistance) {
+            bestDistance = Distance(name, o.name);
+            best = o.name;
+        }
+    return best.empty() || name.size() < 3 ? "" : "; did you mean --" + best + "?";
+}
+
 // The message for what getopt_long turned away: it reports a long option's value in optopt (a
 // flag given "--help=x", a setting missing its value) and a short option's letter, and steps past
 // a long option, so argv[optind - 1] is the long option as written.
@@ -165,7 +196,7 @@ std::string Refused(int c, const char* arg)
             matches += std::string(matches.empty() ? "" : ", ") + "--" + o.name;
     if (matches.find(',') != std::string::npos)
         return "ambiguous option '" + written + "' (" + matches + ")";
-    return "unknown option '" + written + "'";
+    return "unknown option '" + written + "'" + (isLong ? Suggestion(written) : "");
 }
 
 }  // namespace
@@ -195,7 +226,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const E
         if (c == 'h')
             return Stop(0, HelpText(), "");
         if (c == 'V')
-            return Stop(0, VersionText() + "\n", "");
+            return Stop(0, VersionNotice(), "");
         if (c == 'q') {
             result.options.quiet = true;
         } else if (c == '?' || c == ':') {

@@ -42,3 +42,7 @@ void ExportOptions(const HostOptions& options);
 
 // "envtune 1.0.0" and, built from a checkout, "(git <describe>)".
 std::string VersionText();
+// What --version prints: that line, the copyright, the licence and the absence of warranty.
+std::string VersionNotice();
+// --help's last lines: where to report bugs and the home page, as the packager set them.
+std::string BugReportText();

@@ -40,6 +40,15 @@ void FlushHostNotes()
     notes.clear();
 }
 
+std::vector<std::string> HostNoteLines(NoteKind kind)
+{
+    std::vector<std::string> lines;
+    for (const Note& note : notes)
+        if (note.kind == kind)
+            lines.push_back(note.line);
+    return lines;
+}
+
 std::vector<std::string> TakeHostNotes()
 {
     std::vector<std::string> lines;

@@ -24,5 +24,8 @@ bool HostSaveFailed();
 void FlushHostNotes();
 void SilenceInfoNotes(bool silence);
 
+// The kept lines of a kind, kept still: the host shows the "wrote" ones on the desktop too.
+std::vector<std::string> HostNoteLines(NoteKind kind);
+
 // The kept lines, for tests; forgets them and any failed save.
 std::vector<std::string> TakeHostNotes();

@@ -6,10 +6,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +32,8 @@ using Clock = std::chrono::steady_clock;
 // The program on the slave side of a pty of cols x rows cells.
 class PtyRun {
 public:
-    PtyRun(const EnvList& env, int cols, int rows)
+    // pxW and pxH: the window's pixels as the terminal tells the kernel (0: not told).
+    PtyRun(const EnvList& env, int cols, int rows, int pxW = 0, int pxH = 0)
     {
         int ready[2];
         if (pipe(ready) != 0)
@@ -38,6 +41,8 @@ public:
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(cols);
         ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_xpixel = static_cast<unsigned short>(pxW);
+        ws.ws_ypixel = static_cast<unsigned short>(pxH);
         pid_ = forkpty(&master_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             dup2(ready[1], 3);
@@ -76,6 +81,17 @@ public:
             ADD_FAILURE() << "cannot write to the pty";
     }
     const std::string& Output() const { return out_; }
+    // The window takes a new size; the kernel tells the program with SIGWINCH.
+    void Resize(int cols, int rows, int pxW = 0, int pxH = 0)
+    {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_xpixel = static_cast<unsigned short>(pxW);
+        ws.ws_ypixel = static_cast<unsigned short>(pxH);
+        if (ioctl(master_, TIOCSWINSZ, &ws) != 0)
+            ADD_FAILURE() << "cannot resize the pty";
+    }
     pid_t Pid() const { return pid_; }
 
     // Reads what comes for the time; false once the program has gone.
@@ -523,4 +539,314 @@ TEST_F(TtyPty, UnusableSettingsStopBeforeTheStart)
     }
 }
 
+// A sixel terminal as xterm and foot are: its largest image is its text area as it is when
+// asked. Every round of questions (each ends with the device attributes) is answered.
+struct SixelTerminal {
+    int areaW = 0, areaH = 0;
+    size_t asked = 0;   // rounds answered
+    std::function<void(PtyRun&)> Answer()
+    {
+        return [this](PtyRun& run) {
+            size_t rounds = 0;
+            for (size_t at = run.Output().find("\x1b[c"); at != std::string::npos; at = run.Output().find("\x1b[c", at + 1))
+                ++rounds;
+            for (; asked < rounds; ++asked)
+                run.Write("\x1b[?2;0;" + std::to_string(areaW) + ";" + std::to_string(areaH) + "S\x1b[?63;1;4c");
+        };
+    }
+};
+
+// The raster width of the last sixel image sent since `from`; 0 when none came.
+int LastSixelWidth(const std::string& out, size_t from)
+{
+    size_t at = out.rfind("\x1bP0;1;0q\"1;1;");
+    if (at == std::string::npos || at < from)
+        return 0;
+    return std::atoi(out.c_str() + at + 13);
+}
+
+// xterm as a VT340 opens at 80 x 24 cells of 6 x 13 pixels, too small for the picture; the
+// message names pixels, and the size it names is one that works. Enlarged, the program asks
+// the terminal again and draws; enlarged further, it takes the larger scale.
+TEST_F(TtyPty, ASixelTerminalTooSmallAtStartIsMendedByEnlarging)
+{
+    SixelTerminal term{480, 312};
+    PtyRun run(Env(), 80, 24, 484, 316);
+    run.answer = term.Answer();
+    ASSERT_TRUE(run.WaitReady(30)) << run.Output().substr(0, 200);
+    run.Pump(100);
+    EXPECT_NE(run.Output().find("needs 642 x 221 pixels"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("this window has 480 x 312"), std::string::npos) << run.Output();
+    EXPECT_EQ(run.Output().find("characters"), std::string::npos) << "pixels, not characters";
+    EXPECT_EQ(LastSixelWidth(run.Output(), 0), 0) << "no picture yet";
+    run.Write("7");   // typed meanwhile, not lost
+
+    struct Step {
+        const char* text;
+        int cols, rows;
+        int width;   // of the whole picture's image: 640 x scale and the padding to the cell's edge
+    };
+    const Step steps[] = {{"exactly the size named", 107, 17, 641}, {"a window grown to 230 x 45", 230, 45, 1282}};
+    for (const Step& st : steps) {
+        const size_t from = run.Output().size(), rounds = term.asked;
+        term.areaW = st.cols * 6;
+        term.areaH = st.rows * 13;
+        run.Resize(st.cols, st.rows, term.areaW + 4, term.areaH + 4);
+        auto end = Clock::now() + std::chrono::seconds(15);
+        while (LastSixelWidth(run.Output(), from) == 0 && Clock::now() < end)
+            run.Pump(50);
+        EXPECT_GT(term.asked, rounds) << st.text << ": asked again";
+        EXPECT_EQ(LastSixelWidth(run.Output(), from), st.width) << st.text;
+        EXPECT_EQ(run.Output().find("needs", from), std::string::npos) << st.text;
+    }
+    run.Write("\x1b[21~");
+    run.Pump(300);
+    run.Write("\x1bOR");
+    EXPECT_EQ(run.Wait(30), 0);
+    std::string want = DefaultNoteEnv();
+    want.replace(80, 2, Int16(7));
+    EXPECT_EQ(NoteEnvOf(scratch_), want) << "the key typed while too small";
+}
+
+// A kitty terminal that tells its cell size only when asked (not the kernel): after the font
+// is made smaller, twice the cells in the same pixels, the answers asked again keep scale 3.
+TEST_F(TtyPty, ANewFontsCellsAreAskedAgain)
+{
+    std::string answers = kKittyAnswers;
+    size_t answered = 0;
+    PtyRun run(Env(), 200, 60);
+    run.answer = [&](PtyRun& r) {
+        size_t rounds = 0;
+        for (size_t at = r.Output().find("\x1b[c"); at != std::string::npos; at = r.Output().find("\x1b[c", at + 1))
+            ++rounds;
+        for (; answered < rounds; ++answered)
+            r.Write(answers);
+    };
+    ASSERT_TRUE(run.WaitReady(30));
+    run.Pump(100);
+    const size_t from = run.Output().size();
+    answers = "\x1b[4;1200;2000t\x1b[6;10;5t\x1b[?62;22c";
+    run.Resize(400, 120);
+    auto width = [&] {
+        size_t at = run.Output().rfind(",s=");
+        return at == std::string::npos || at < from ? 0 : std::atoi(run.Output().c_str() + at + 3);
+    };
+    auto end = Clock::now() + std::chrono::seconds(15);
+    while (width() == 0 && Clock::now() < end)
+        run.Pump(50);
+    EXPECT_EQ(width(), 1920) << "640 x 3";
+    run.Write("\x1b\x1b");
+    EXPECT_EQ(run.Wait(30), 0);
+}
+
+// A window that holds the picture while the terminal's largest image does not (xterm with a
+// small maxGraphicSize): the message names that limit.
+TEST_F(TtyPty, ASmallImageLimitIsNamed)
+{
+    PtyRun run(Env(), 200, 40, 1204, 524);
+    run.answer = AnswerWith("\x1b[?2;0;600;400S\x1b[?63;4c");
+    ASSERT_TRUE(run.WaitReady(30));
+    run.Pump(100);
+    EXPECT_NE(run.Output().find("images of 644 x 204 pixels"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("takes 600 x 400 at most"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("maxGraphicSize"), std::string::npos) << run.Output();
+    run.Write("\x1b\x1b");
+    EXPECT_EQ(run.Wait(30), 0);
+}
+
+// tmux and GNU screen take the kitty query for a title of their own and keep it: through a
+// multiplexer it is not sent, and the other questions still are.
+TEST_F(TtyPty, NoKittyQueryThroughAMultiplexer)
+{
+    struct Case {
+        const char* text;
+        EnvList env;
+        bool kittyAsked;
+    };
+    const Case cases[] = {
+        {"a terminal of its own", {}, true},
+        {"TMUX", {{"TMUX", "/tmp/tmux-1000/default,4242,0"}}, false},
+        {"STY", {{"STY", "4242.pts-1.host"}}, false},
+        {"TERM of screen", {{"TERM", "screen.xterm-256color"}}, false},
+        {"TERM of tmux", {{"TERM", "tmux-256color"}}, false},
+    };
+    for (const Case& c : cases) {
+        PtyRun run(Env(c.env), 330, 60);
+        run.answer = AnswerWith("\x1b[?62;22c");
+        ASSERT_TRUE(run.WaitReady(30)) << c.text;
+        EXPECT_EQ(run.Output().find("\x1b_G") != std::string::npos, c.kittyAsked) << c.text;
+        EXPECT_NE(run.Output().find("\x1b[?2;1;0S"), std::string::npos) << c.text;
+        run.Write("\x1b\x1b");
+        EXPECT_EQ(run.Wait(30), 0) << c.text;
+    }
+}
+
+// Through a multiplexer xterm's 8-bit meta keys come as characters: Alt+Shift+T as U+00D4,
+// which the palmtop cannot show, is Alt+T, and the 5 goes to the top margin.
+TEST_F(TtyPty, MetaCharactersThroughAMultiplexerAreAlt)
+{
+    PtyRun run(Env({{"TERM", "screen"}, {"ENVTUNE_TTY_GRAPHICS", "braille"}}), 330, 60);
+    ASSERT_TRUE(run.WaitReady(30));
+    run.Write("\xc3\x94"
+              "5");
+    run.Pump(300);
+    run.Write("\x1b[21~");
+    run.Pump(300);
+    run.Write("\x1bOR");
+    EXPECT_EQ(run.Wait(30), 0);
+    std::string want = DefaultNoteEnv();
+    want.replace(82, 2, Int16(5));
+    EXPECT_EQ(NoteEnvOf(scratch_), want);
+}
+
+// What a terminal without an alternate screen keeps (GNU screen by default): the bytes applied
+// to a grid of cells, with cursor moves, clears and text; everything else is ignored.
+struct PlainScreen {
+    int cols, rows, cx = 0, cy = 0;
+    std::vector<std::string> cells;
+    PlainScreen(int c, int r) : cols(c), rows(r), cells(static_cast<size_t>(c * r), " ") {}
+
+    void Apply(const std::string& b)
+    {
+        for (size_t i = 0; i < b.size();) {
+            const auto c = static_cast<uint8_t>(b[i]);
+            if (c == 0x1b && i + 1 < b.size() && (b[i + 1] == '_' || b[i + 1] == 'P' || b[i + 1] == ']')) {
+                size_t st = b.find("\x1b\\", i + 2), bel = b[i + 1] == ']' ? b.find('\x07', i + 2) : std::string::npos;
+                i = std::min(st == std::string::npos ? b.size() : st + 2, bel == std::string::npos ? b.size() : bel + 1);
+            } else if (c == 0x1b && i + 1 < b.size() && b[i + 1] == '[') {
+                size_t f = i + 2;
+                while (f < b.size() && !(b[f] >= 0x40 && b[f] <= 0x7e))
+                    ++f;
+                const std::string params = b.substr(i + 2, f - i - 2);
+                if (f < b.size() && b[f] == 'H') {
+                    int r = 1, col = 1;
+                    std::sscanf(params.c_str(), "%d;%d", &r, &col);
+                    cy = std::clamp(r - 1, 0, rows - 1);
+                    cx = std::clamp(col - 1, 0, cols - 1);
+                } else if (f < b.size() && b[f] == 'J' && params == "2") {
+                    cells.assign(cells.size(), " ");
+                }
+                i = f + 1;
+            } else if (c == 0x1b) {
+                i += 2;
+            } else if (c == '\r') {
+                cx = 0, ++i;
+            } else if (c == '\n') {
+                cy = std::min(cy + 1, rows - 1), ++i;
+            } else if (c < 0x20) {
+                ++i;
+            } else {
+                const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                if (cx < cols)
+                    cells[static_cast<size_t>(cy * cols + cx)] = b.substr(i, n);
+                cx = std::min(cx + 1, cols);
+                i += n;
+            }
+        }
+    }
+    std::string Row(int r) const
+    {
+        std::string s;
+        for (int c = 0; c < cols; ++c)
+            s += cells[static_cast<size_t>(r * cols + c)];
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
+// The program clears its picture before it leaves, so a terminal that ignores the alternate
+// screen is left blank, with the lines about the files written from its top-left corner.
+TEST_F(TtyPty, ThePictureIsClearedBeforeTheProgramLeaves)
+{
+    struct Case {
+        const char* text;
+        EnvList env;
+    };
+    const Case cases[] = {{"braille", {{"ENVTUNE_TTY_GRAPHICS", "braille"}, {"COLORTERM", "truecolor"}}},
+                          {"kitty", {}}};
+    for (const Case& c : cases) {
+        Scratch scratch;
+        EnvList env = Env(c.env);
+        for (auto& [k, v] : env)
+            if (k == "ENVTUNE_DRIVES")
+                v = "C=" + scratch.Drive();
+        PtyRun run(env, 330, 60, 3300, 1200);
+        run.answer = AnswerWith(kKittyAnswers);
+        ASSERT_TRUE(run.WaitReady(30)) << c.text;
+        run.Pump(200);
+        run.Write("\x1b[21~");
+        run.Pump(300);
+        run.Write("\x1bOR");
+        EXPECT_EQ(run.Wait(30), 0) << c.text;
+        run.Pump(100);
+        PlainScreen screen(330, 60);
+        screen.Apply(run.Output());
+        EXPECT_EQ(screen.Row(0), "envtune: wrote " + scratch.Drive("_DAT/note.env")) << c.text;
+        EXPECT_EQ(screen.Row(1), "envtune: wrote " + scratch.Drive("envtune.cfg")) << c.text;
+        for (int r = 2; r < 60; ++r)
+            EXPECT_EQ(screen.Row(r), "") << c.text << ": row " << r;
+    }
+}
+
+// Braille in the palette's ink on its glass where the terminal says it takes colours, the
+// nearest of 256 where TERM says only those, the terminal's own elsewhere; a key still
+// redraws only what changed.
+TEST_F(TtyPty, BrailleInThePalettesColours)
+{
+    struct Case {
+        const char* text;
+        EnvList env;
+        const char* colours;   // what comes before the cells; empty: no colour at all
+    };
+    const Case cases[] = {
+        {"truecolor, lcd", {{"COLORTERM", "truecolor"}}, "\x1b[38;2;35;42;38m\x1b[48;2;167;179;150m"},
+        {"24bit, plain", {{"COLORTERM", "24bit"}, {"ENVTUNE_PALETTE", "plain"}}, "\x1b[38;2;0;0;0m\x1b[48;2;255;255;255m"},
+        {"256 colours, lcd", {{"TERM", "xterm-256color"}}, "\x1b[38;5;235m\x1b[48;5;144m"},
+        {"nothing known", {{"TERM", "xterm"}}, ""},
+    };
+    for (const Case& c : cases) {
+        EnvList env = c.env;
+        env.emplace_back("ENVTUNE_TTY_GRAPHICS", "braille");
+        PtyRun run(Env(env), 330, 60);
+        ASSERT_TRUE(run.WaitReady(30)) << c.text;
+        run.Pump(100);
+        const std::string& out = run.Output();
+        if (*c.colours) {
+            EXPECT_NE(out.find(std::string(c.colours) + "\x1b["), std::string::npos) << c.text;
+        } else {
+            for (const char* sgr : {"\x1b[38;2;", "\x1b[38;5;", "\x1b[48;2;", "\x1b[48;5;"})
+                EXPECT_EQ(out.find(sgr), std::string::npos) << c.text;
+        }
+        const size_t frame = out.size();
+        run.Write("7");
+        run.PumpUntilQuiet(300);
+        const size_t key = run.Output().size() - frame;
+        EXPECT_GT(key, 0u) << c.text;
+        EXPECT_LT(key * 20, frame) << c.text << ": a key redraws a small part";
+        if (*c.colours) {
+            EXPECT_EQ(run.Output().find(c.colours, frame), frame) << c.text << ": the colours come first";
+        }
+        run.Write("\x1b\x1b");
+        EXPECT_EQ(run.Wait(30), 0) << c.text;
+    }
+}
+
+// TERM=dumb (an Emacs shell buffer, an IDE console) shows escape sequences as litter: not one is
+// sent, one line says what to use instead, and the program stops with status 2.
+TEST_F(TtyPty, ADumbTerminalGetsOneLineAndNoEscape)
+{
+    for (const char* graphics : {"auto", "braille", "sixel"}) {
+        PtyRun run(Env({{"TERM", "dumb"}, {"ENVTUNE_TTY_GRAPHICS", graphics}}), 80, 24);
+        EXPECT_EQ(run.Wait(30), 2) << graphics;
+        run.Pump(100);
+        const std::string& out = run.Output();
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << graphics << ": " << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << graphics << ": " << out;
+        EXPECT_EQ(out.rfind("envtune: ", 0), 0u) << graphics << ": " << out;
+        EXPECT_NE(out.find("TERM=dumb"), std::string::npos) << graphics << ": " << out;
+        EXPECT_NE(out.find("terminal emulator"), std::string::npos) << graphics << ": " << out;
+        EXPECT_EQ(NoteEnvOf(scratch_), "") << graphics;
+    }
+}
+
 }  // namespace
+

@@ -196,6 +196,9 @@ TEST_F(TtyRun, FullRunDrawnInBraille)
     want.replace(82, 2, Int16(5));
     EXPECT_EQ(NoteEnvOf(scratch_), want);
     ExpectTerminalRestored("a normal end");
+    // tmux would take a kitty query for the pane's title and keep it.
+    const std::string title = Tmux({"display-message", "-p", "-t", "t", "#{pane_title}"});
+    EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
 }
 
 // What the program has to say comes once the terminal is the user's again: the files it wrote,

@@ -117,7 +117,9 @@ protected:
 
     EnvVars X() const { return {{"DISPLAY", server_->Display()}, {"PATH", "/usr/bin:/bin"}}; }
 
-    bool Shows(const Framebuffer& expected, int* scale, std::string* why)
+    // Until the display shows the screen (at wantScale, unless 0: a resize may leave the old
+    // picture until the new one is drawn).
+    bool Shows(const Framebuffer& expected, int* scale, std::string* why, int wantScale = 0)
     {
         auto end = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < end) {
@@ -127,9 +129,9 @@ protected:
             if (RunHelper({xwd_, "-root", "-silent"}, X(), &dump) == 0 && ReadXwd(dump, &capture, why) &&
                 ScreenFromCapture(capture, &seen, scale, why)) {
                 int n = PixelsDiffering(seen, expected);
-                if (n == 0)
+                if (n == 0 && (wantScale == 0 || *scale == wantScale))
                     return true;
-                *why = std::to_string(n) + " pixels differ";
+                *why = n ? std::to_string(n) + " pixels differ" : "scale " + std::to_string(*scale);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -192,4 +194,106 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
     EXPECT_EQ(NoteEnvOf(scratch_), want);
 }
 
+// xterm's own start, 80 x 24 cells, is too small for the picture; enlarged, the picture comes
+// at scale 1 (xterm now answers with the larger window as its largest image), and enlarged
+// again it takes scale 2. A key typed while it was too small is not lost.
+TEST_F(TtyXterm, ATooSmallStartIsMendedByEnlarging)
+{
+    const std::string dir = scratch_.Temp("");
+    const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch_.Drive() +
+                                " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
+                                "err; echo $? >" + dir + "status";
+    EnvVars env = X();
+    env.emplace_back("HOME", dir);
+    env.emplace_back("LC_ALL", "C.UTF-8");
+    Background xterm({xterm_, "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 1400x1000", "-geometry", "+0+0", "-e",
+                      "/bin/sh", "-c", program},
+                     env, scratch_.Outside());
+    ASSERT_TRUE(scratch_.WaitFile("ready", "\n")) << ReadHostFile(dir + "err");
+    std::string id;
+    ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
+    id = id.substr(0, id.find('\n'));
+    EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+
+    std::string why;
+    int scale = 0;
+    std::string dump;
+    Capture capture;
+    Framebuffer seen;
+    ASSERT_EQ(RunHelper({xwd_, "-root", "-silent"}, X(), &dump), 0);
+    ASSERT_TRUE(ReadXwd(dump, &capture, &why)) << why;
+    EXPECT_FALSE(ScreenFromCapture(capture, &seen, &scale, &why)) << "no picture in 80 x 24 cells";
+    EXPECT_EQ(RunHelper({xdotool_, "key", "7"}, X()), 0);
+
+    struct Step {
+        const char* text;
+        const char *cols, *rows;
+        int scale;
+    };
+    const Step steps[] = {{"enlarged to 120 x 24", "120", "24", 1}, {"enlarged to 230 x 40", "230", "40", 2}};
+    for (const Step& st : steps) {
+        EXPECT_EQ(RunHelper({xdotool_, "windowsize", "--usehints", "--sync", id, st.cols, st.rows}, X()), 0) << st.text;
+        EXPECT_TRUE(Shows(scratch_.Shot("\"7\""), &scale, &why, st.scale)) << st.text << ": " << why;
+        EXPECT_EQ(scale, st.scale) << st.text;
+    }
+
+    EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", "F10", "F3"}, X()), 0);
+    ASSERT_TRUE(scratch_.WaitFile("status", "\n")) << ReadHostFile(dir + "err");
+    EXPECT_EQ(ReadHostFile(dir + "status"), "0\n") << ReadHostFile(dir + "err");
+    std::string want = DefaultNoteEnv();
+    want.replace(80, 2, Int16(7));
+    EXPECT_EQ(NoteEnvOf(scratch_), want);
+}
+
+// tmux inside a default xterm: the program's request for Alt as Esc reaches tmux, not xterm,
+// which sends Alt+Shift+T as the character U+00D4; the program takes it for Alt+T, since the
+// palmtop cannot show it. With the README's line for tmux, xterm sends Esc and Alt+t works.
+TEST_F(TtyXterm, AltThroughTmux)
+{
+    const std::string tmux = FindProgram("tmux");
+    if (tmux.empty())
+        GTEST_SKIP() << "tmux is missing (package tmux)";
+    struct Case {
+        const char* text;
+        const char* conf;   // tmux's configuration
+        const char* alt;    // what xdotool presses
+    };
+    const Case cases[] = {
+        {"a default tmux", "", "alt+shift+t"},
+        {"tmux asking xterm for Esc", "set -as terminal-overrides ',xterm*:smkx=\\E[?1h\\E=\\E[?1036h'\n", "alt+t"},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        const std::string dir = scratch.Temp("");
+        WriteBytes(dir + "tmux.conf", c.conf);
+        const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch.Drive() +
+                                    " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
+                                    "err; echo $? >" + dir + "status; exec sleep 600";
+        EnvVars env = X();
+        env.emplace_back("HOME", dir);
+        env.emplace_back("LC_ALL", "C.UTF-8");
+        const std::vector<std::string> tmuxArgs = {tmux, "-S", dir + "tmux.sock", "-f", dir + "tmux.conf"};
+        std::vector<std::string> args = {xterm_, "-geometry", "+0+0", "-e"};
+        args.insert(args.end(), tmuxArgs.begin(), tmuxArgs.end());
+        args.insert(args.end(), {"new-session", program});
+        {
+            Background xterm(args, env, scratch.Outside());
+            ASSERT_TRUE(scratch.WaitFile("ready", "\n")) << c.text;
+            std::string id;
+            ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
+            id = id.substr(0, id.find('\n'));
+            EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+            EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", c.alt, "5", "F10", "F3"}, X()), 0);
+            EXPECT_TRUE(scratch.WaitFile("status", "0\n")) << c.text << ": " << ReadHostFile(dir + "err");
+        }
+        std::vector<std::string> kill = tmuxArgs;
+        kill.push_back("kill-server");
+        RunHelper(kill, env);
+        std::string want = DefaultNoteEnv();
+        want.replace(82, 2, Int16(5));
+        EXPECT_EQ(NoteEnvOf(scratch), want) << c.text << ": the 5 in the top margin";
+    }
+}
+
 }  // namespace
+

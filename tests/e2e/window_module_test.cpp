@@ -1,6 +1,6 @@
 // The window front end as a module that the program loads from beside itself: a copy of the
-// program without it carries on without a window unless one was asked for by name, and a run
-// without a window never loads SDL.
+// program without it says so in one line and carries on without a window unless one was asked
+// for by name, and a run without a window never loads SDL.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,12 +30,15 @@ TEST(WindowModule, WithoutTheModuleOnlyAWindowAskedForStops)
         const char* text;
         EnvList env;
         int status;
-        const char* mention;   // in the one line on standard error; null: nothing of the window
+        const char* start;     // the line on standard error before the module's name
+        const char* end;       // and after it
     };
     // A display that is named but never reached: without the module nothing tries it.
     const Case cases[] = {
-        {"asked for by name", {{"DISPLAY", ":4711"}, {"ENVTUNE_FRONTEND", "sdl"}}, 2, "envtune-sdl.so"},
-        {"chosen by the program", {{"DISPLAY", ":4711"}}, 0, nullptr},
+        {"asked for by name", {{"DISPLAY", ":4711"}, {"ENVTUNE_FRONTEND", "sdl"}}, 2,
+         "envtune: front end 'sdl' cannot be loaded: ", ")\n"},
+        {"chosen by the program", {{"DISPLAY", ":4711"}}, 0, "envtune: cannot open a window on display :4711: ",
+         "); carrying on with the key script\n"},
     };
     for (const Case& c : cases) {
         Scratch s;
@@ -44,13 +47,15 @@ TEST(WindowModule, WithoutTheModuleOnlyAWindowAskedForStops)
         fs::copy_file(ENVTUNE_BINARY, copy);
         ProcessResult r = RunCopy(s, copy, c.env);
         EXPECT_EQ(r.status, c.status) << c.text << ": " << r.err;
-        if (c.mention) {
-            EXPECT_EQ(r.err.rfind("envtune: front end 'sdl' cannot be loaded: ", 0), 0u) << c.text << ": " << r.err;
-            EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.text << ": " << r.err;
-            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.text << ": one line: " << r.err;
+        std::string line = r.err.substr(0, r.err.find('\n') + 1);
+        std::string module = "envtune-sdl.so is not installed (looked in " + s.Temp("bin") + " and " +
+                             s.Temp("lib/envtune");
+        EXPECT_EQ(line, c.start + module + c.end) << c.text;
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, line) << c.text << ": one line";
             EXPECT_EQ(NoteEnvOf(s), "") << c.text << ": the program did not start";
         } else {
-            EXPECT_EQ(r.err.find("sdl"), std::string::npos) << c.text << ": not a word of the window: " << r.err;
+            EXPECT_EQ(r.err, line + SavedLines(s)) << c.text << ": one line, then the run's own";
             EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text << ": the key script ran";
         }
     }

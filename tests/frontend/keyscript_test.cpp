@@ -120,7 +120,7 @@ protected:
         std::vector<KeyStep> steps;
         std::string bad;
         EXPECT_TRUE(ParseKeyScript(script, &steps, &bad)) << bad;
-        auto frontend = std::make_unique<HeadlessFrontend>(screen, keys, std::move(steps));
+        auto frontend = std::make_unique<HeadlessFrontend>(screen, keys, KeyScript{std::move(steps), false});
         keys.SetSource(frontend.get());
         return frontend;
     }

@@ -178,4 +178,36 @@ TEST(TtyBraille, TooSmallMessageIsCentredAndFits)
     EXPECT_EQ(term.At(0, 11), " ") << "centred, not at the left edge";
 }
 
+// In image modes only pixels count: the message names them, says that a larger window helps and
+// a smaller font does not, or, where the terminal's largest image is short, that limit.
+TEST(TtyBraille, TooSmallForImagesSpeaksInPixels)
+{
+    struct ImageCase {
+        const char* text;
+        int cols, rows;
+        PixelShortfall s;
+        std::vector<std::string> want;
+    };
+    const ImageCase cases[] = {
+        {"xterm at 80 x 24", 80, 24, {true, 642, 221, 480, 312},
+         {"needs 642 x 221 pixels", "this window has 480 x 312", "Enlarge the window", "smaller font"}},
+        {"a narrow one keeps the need", 20, 10, {true, 640, 220, 100, 200}, {"needs 640 x 220 px"}},
+        {"xterm's maxGraphicSize", 200, 40, {false, 644, 204, 600, 400},
+         {"images of 644 x 204 pixels", "takes 600 x 400 at most", "maxGraphicSize"}},
+    };
+    for (const ImageCase& c : cases) {
+        std::string out;
+        AppendTooSmallForImages(&out, c.cols, c.rows, c.s);
+        ModelTerminal term(c.cols, c.rows);
+        term.Apply(out);
+        std::string all;
+        for (int r = 0; r < c.rows; ++r)
+            for (int col = 0; col < c.cols; ++col)
+                all += term.At(col, r);
+        for (const std::string& w : c.want)
+            EXPECT_NE(all.find(w), std::string::npos) << c.text << ": " << w;
+        EXPECT_EQ(all.find("characters"), std::string::npos) << c.text << ": no count of characters";
+    }
+}
+
 }  // namespace

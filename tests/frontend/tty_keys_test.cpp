@@ -206,6 +206,37 @@ TEST(TtyKeys, AnswersAreReadAndNeverKeys)
     }
 }
 
+// Through a multiplexer xterm's 8-bit meta keys arrive as UTF-8 characters: those the palmtop
+// cannot show are Alt with their 7-bit key, those it can show stay characters, as they do
+// without a multiplexer.
+TEST(TtyKeys, MetaCharactersThroughAMultiplexer)
+{
+    struct MetaCase {
+        const char* text;
+        std::string bytes;
+        std::vector<uint16_t> multiplexer, direct;
+    };
+    const MetaCase cases[] = {
+        {"Alt+p as U+00F0", "\xc3\xb0", {0x1900}, {}},
+        {"Alt+x as U+00F8", "\xc3\xb8", {0x2D00}, {}},
+        {"Alt+Shift+T as U+00D4", "\xc3\x94", {0x1400}, {}},
+        {"Alt+3 as U+00B3", "\xc2\xb3", {0x7A00}, {}},
+        {"e acute stays a character", "\xc3\xa9", {0x0082}, {0x0082}},
+        {"Alt+- has no code", "\xc2\xad", {}, {}},
+        {"a character beyond Latin-1 is no meta key", "\xe2\x82\xac", {}, {}},
+        {"a raw meta byte is Alt either way", "\xf4", {0x1400}, {0x1400}},
+    };
+    for (const MetaCase& c : cases)
+        for (bool through : {true, false}) {
+            TtyKeyParser parser;
+            parser.TakeMetaCharacters(through);
+            std::vector<TtyEvent> out;
+            parser.Feed(c.bytes, &out);
+            parser.Expire(&out);
+            EXPECT_EQ(Keys(out), through ? c.multiplexer : c.direct) << c.text << (through ? ", through a multiplexer" : "");
+        }
+}
+
 // A paste is one event with its first line, however it is split, and what follows it is keys
 // again; its line breaks never press Enter.
 TEST(TtyKeys, BracketedPasteIsOneEventWithItsFirstLine)

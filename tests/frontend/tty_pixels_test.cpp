@@ -25,6 +25,11 @@ TEST(TtyPixels, LargestWholeScaleCentredWithTheLastRowFree)
         {"too narrow", 63, 40, 10, 20, 0, 0, 0, 0, 0},
         {"no cell size", 200, 60, 0, 0, 0, 0, 0, 0, 0},
         {"height decides", 400, 22, 10, 20, 0, 0, 2, 1360, 20},
+        // xterm's largest image is its text area: at the smallest size that holds the picture
+        // the image with its padding to the cell corner (1 x 8 pixels) still fits.
+        {"xterm at exactly 107 x 17 of 6 x 13", 107, 17, 6, 13, 642, 221, 1, 1, 8},
+        {"one pixel less of image", 107, 17, 6, 13, 640, 221, 0, 0, 0},
+        {"the padding counts in height too", 107, 17, 6, 13, 642, 207, 0, 0, 0},
     };
     for (const Case& c : cases) {
         PixelLayout l = FitPixels(c.cols, c.rows, c.cellW, c.cellH, c.maxW, c.maxH);
@@ -33,6 +38,41 @@ TEST(TtyPixels, LargestWholeScaleCentredWithTheLastRowFree)
             EXPECT_EQ(l.x0, c.x0) << c.text;
             EXPECT_EQ(l.y0, c.y0) << c.text;
             EXPECT_LE(l.y0 + 200 * l.scale, (c.rows - 1) * c.cellH) << c.text;
+        }
+    }
+}
+
+// What the too-small message names is a size at which the picture fits; where the window would
+// hold it but the terminal's largest image does not, that limit is named instead.
+TEST(TtyPixels, ShortfallNamesASizeThatWorks)
+{
+    struct Case {
+        const char* text;
+        int cols, rows, cellW, cellH, maxW, maxH;
+        bool window;
+        int needW, needH, haveW, haveH;
+    };
+    const Case cases[] = {
+        {"xterm's 80 x 24 of 6 x 13", 80, 24, 6, 13, 480, 312, true, 642, 221, 480, 312},
+        {"foot after three Ctrl+minus: more cells, no more pixels", 112, 29, 5, 20, 0, 0, true, 640, 220, 560, 580},
+        {"wide enough, one row short", 107, 16, 6, 13, 642, 208, true, 642, 221, 642, 208},
+        {"a window that holds it, an image limit that does not", 200, 40, 6, 13, 600, 400, false, 644, 204, 600, 400},
+    };
+    for (const Case& c : cases) {
+        const PixelShortfall s = ShortfallOf(c.cols, c.rows, c.cellW, c.cellH, c.maxW, c.maxH);
+        EXPECT_EQ(s.window, c.window) << c.text;
+        EXPECT_EQ(s.needW, c.needW) << c.text;
+        EXPECT_EQ(s.needH, c.needH) << c.text;
+        EXPECT_EQ(s.haveW, c.haveW) << c.text;
+        EXPECT_EQ(s.haveH, c.haveH) << c.text;
+        if (c.window) {
+            // A terminal whose largest image is its text area (xterm, foot) shows the picture
+            // at the size named.
+            const int cols = c.needW / c.cellW, rows = c.needH / c.cellH;
+            EXPECT_EQ(FitPixels(cols, rows, c.cellW, c.cellH, c.maxW ? c.needW : 0, c.maxH ? c.needH : 0).scale, 1)
+                << c.text;
+        } else {
+            EXPECT_EQ(FitPixels(c.cols, c.rows, c.cellW, c.cellH, c.needW, c.needH).scale, 1) << c.text;
         }
     }
 }

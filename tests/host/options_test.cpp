@@ -93,6 +93,15 @@ TEST(CommandLine, BadOptionsAndValuesEndWithStatusTwoBeforeAnythingStarts)
         {"unknown short option", {"-x"}, {}, "envtune: unknown option '-x'", true},
         {"unknown letter after a known one", {"-qz"}, {}, "envtune: unknown option '-z'", true},
         {"an ambiguous abbreviation", {"--p", "x"}, {}, "envtune: ambiguous option '--p' (--pixels, --palette)", true},
+        {"a mistyped long option: two letters swapped", {"--drvie", "C=/x"}, {},
+         "envtune: unknown option '--drvie'; did you mean --drive?", true},
+        {"a letter missing", {"--frontnd", "tty"}, {}, "envtune: unknown option '--frontnd'; did you mean --frontend?",
+         true},
+        {"a letter too many", {"--quiett"}, {}, "envtune: unknown option '--quiett'; did you mean --quiet?", true},
+        {"a wrong letter, with a value", {"--palatte=lcd"}, {},
+         "envtune: unknown option '--palatte'; did you mean --palette?", true},
+        {"two slips", {"--scael", "2"}, {}, "envtune: unknown option '--scael'; did you mean --scale?", true},
+        {"three slips are no longer a guess", {"--sxxxe", "2"}, {}, "envtune: unknown option '--sxxxe'", true},
         {"a setting without its value", {"--scale"}, {}, "envtune: option '--scale' needs a value", true},
         {"a flag with a value", {"--quiet=yes"}, {}, "envtune: option '--quiet' takes no value", true},
         {"a stray argument", {"notes.ndb"}, {},
@@ -156,6 +165,25 @@ TEST(CommandLine, HelpAndVersionEndAtOnceWithStatusZero)
         EXPECT_EQ(p.err, "") << c.text;
         EXPECT_EQ(p.out.rfind(c.starts, 0), 0u) << c.text << ": " << p.out;
     }
+}
+
+TEST(CommandLine, TheVersionAndTheHelpSayWhoMadeItAndWhereBugsGo)
+{
+    // GNU's form: the version, the copyright, the licence, the absence of warranty.
+    std::string version = Parse({"--version"}, {}).out;
+    std::istringstream lines(version);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);)
+        got.push_back(line);
+    ASSERT_GE(got.size(), 4u) << version;
+    EXPECT_EQ(got[0], VersionText());
+    EXPECT_EQ(got[1], "Copyright (C) 2026 The Envtune developers");
+    EXPECT_EQ(got[2].rfind("License MIT: ", 0), 0u) << got[2];
+    EXPECT_EQ(got.back(), "There is NO WARRANTY, to the extent permitted by law.");
+    std::string help = Parse({"--help"}, {}).out;
+    EXPECT_NE(help.find("\nReport bugs to: "), std::string::npos) << help;
+    EXPECT_NE(help.find("\nEnvtune home page: <https://"), std::string::npos) << help;
+    EXPECT_NE(help.find("window pixels per screen pixel"), std::string::npos) << help;
 }
 
 TEST(CommandLine, TheHelpNamesEveryOptionWithItsVariableInLinesThatFit)

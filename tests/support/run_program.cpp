@@ -24,9 +24,10 @@ constexpr int kLogFd = 100;
 constexpr int kValgrindSlowdown = 10;
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void Child(const ProcessOptions& o, char** argv, char** envp, int outFd, int errFd, int logFd)
+[[noreturn]] void Child(const ProcessOptions& o, char** argv, char** envp, int outFd, int errFd, int logFd,
+                        const char* terminal)
 {
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(terminal ? terminal : "/dev/null", terminal ? O_RDWR | O_NOCTTY : O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
         _exit(126);
     if (logFd >= 0 && dup2(logFd, kLogFd) < 0)
@@ -152,9 +153,15 @@ ProcessResult RunProcess(const ProcessOptions& o)
             return r;
         }
     }
+    // The terminal's other side stays open here until the child has ended.
+    int terminal = o.stdinTerminal ? posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    std::string terminalName;
+    if (terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0 && ptsname(terminal))
+        terminalName = ptsname(terminal);
     pid_t pid = fork();
     if (pid == 0)
-        Child(o, argv.data(), envp.data(), pipes[0][1], pipes[1][1], pipes[2][1]);
+        Child(o, argv.data(), envp.data(), pipes[0][1], pipes[1][1], pipes[2][1],
+              o.stdinTerminal ? terminalName.c_str() : nullptr);
     std::vector<int> readEnds;
     for (int i = 0; i < count; ++i) {
         close(pipes[i][1]);
@@ -164,11 +171,16 @@ ProcessResult RunProcess(const ProcessOptions& o)
         Drain(readEnds, {&r.out, &r.err, &r.valgrindLog}, &r, pid, timeoutSeconds);
     for (int fd : readEnds)
         close(fd);
-    if (pid < 0)
+    if (pid < 0) {
+        if (terminal >= 0)
+            close(terminal);
         return r;
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (terminal >= 0)
+        close(terminal);
     if (WIFEXITED(status))
         r.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

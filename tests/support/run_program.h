@@ -18,6 +18,8 @@ struct ProcessOptions {
     // With ENVTUNE_E2E_VALGRIND set in the caller's environment the program runs under valgrind's
     // leak check (timeout raised); false keeps this run out of it.
     bool leakCheck = true;
+    // Standard input a terminal (a pseudo-terminal nobody types at) instead of /dev/null.
+    bool stdinTerminal = false;
 };
 
 struct ProcessResult {
@@ -35,5 +37,5 @@ constexpr int kValgrindErrorStatus = 97;
 // Whether ENVTUNE_E2E_VALGRIND asks for leak-checked runs.
 bool ValgrindRequested();
 
-// Standard input is /dev/null.
+// Standard input is /dev/null, or a terminal with stdinTerminal.
 ProcessResult RunProcess(const ProcessOptions& options);

@@ -2,11 +2,17 @@
 """The web page end to end in headless Chromium, driven through the DevTools protocol: real key
 events, NOTE.ENV as a download, the canvas against the headless front end's screenshots of the
 same keys pixel for pixel, the values remembered across a reload, a file dropped on the page and
-picked with Browse, the clipboard events, and the page's size against its goal.
+picked with Browse, the clipboard events, the screen's text in live regions and Ctrl+] out of
+the screen, two tabs sharing drive C:, a phone's touch screen and soft keyboard, the page
+offline and installable, blocked storage, the main key scenario once more in Firefox ESR over
+its WebDriver BiDi remote protocol, and the page's size against its goal.
+
+ENVTUNE_WEB_SHOTS=FOLDER keeps screenshots of the page (desktop, phone, blocked storage) there.
 
 Exit status 0 when every check passed, 1 when one failed, 77 (skipped) only where Emscripten or
 Chromium is not installed."""
 import argparse
+import base64
 import functools
 import gzip
 import http.server
@@ -20,6 +26,7 @@ import time
 
 sys.dont_write_bytecode = True   # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bidi  # noqa: E402
 import cdp  # noqa: E402
 from screens import CANVAS_BITS, HEIGHT, WIDTH, BadShot, read_png_bits  # noqa: E402
 
@@ -32,7 +39,12 @@ PALETTES = {"lcd": ((0x23, 0x2A, 0x26), (0xA7, 0xB3, 0x96)), "plain": ((0, 0, 0)
 KEYS = {
     "Tab": ("Tab", "Tab", 9, None), "Enter": ("Enter", "Enter", 13, "\r"), "Esc": ("Escape", "Escape", 27, None),
     "F3": ("F3", "F3", 114, None), "F10": ("F10", "F10", 121, None),
+    "]": ("]", "BracketRight", 221, None),
 }
+# The on-screen palmtop keys a touch screen shows, by their names.
+PHONE_KEYS = ["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Esc", "Tab", "Alt", "Del", "BS", "Enter",
+              "Left", "Up", "Down", "Right"]
+PHONE = dict(width=390, height=844, deviceScaleFactor=3, mobile=True)
 ALT, CTRL, SHIFT = 1, 2, 8   # the protocol's modifier bits
 
 
@@ -120,8 +132,21 @@ class WebTest:
             self.key(*name) if isinstance(name, tuple) else self.key(name)
         self.wait_program()
 
-    def wait_program(self):
-        self.page.wait_for("window.page && page.waiting && !page.ending", what="the program to wait for a key")
+    def wait_program(self, page=None):
+        (page or self.page).wait_for("window.page && page.waiting && !page.ending", what="the program to wait for a key")
+
+    def page_shot(self, name, page=None):
+        folder = os.environ.get("ENVTUNE_WEB_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            data = (page or self.page).call("Page.captureScreenshot", format="png")["data"]
+            open(os.path.join(folder, name + ".png"), "wb").write(base64.b64decode(data))
+
+    def focus_text(self, page=None):
+        return (page or self.page).evaluate("document.getElementById('focus').textContent")
+
+    def screen_text(self, page=None):
+        return (page or self.page).evaluate("document.getElementById('screen-text').innerText")
 
     def wait_stored(self):
         self.page.evaluate("page.syncing.then(function() { return true; })", await_promise=True)
@@ -158,8 +183,15 @@ class WebTest:
         self.check(self.page.evaluate("document.activeElement === document.getElementById('screen')"),
                    "the canvas has the focus once the program runs")
         self.compare("start", "the first screen is the headless front end's, in the LCD palette")
+        self.page_shot("desktop")
+        self.live_regions()
 
-        self.keys("Tab", "7", "F10")
+        self.keys("Tab")
+        self.check(self.focus_text() == "Top Margin 3", "after Tab the focus region says Top Margin 3", self.focus_text())
+        self.keys("7", "F10")
+        self.check("Save settings ?" in self.screen_text() and self.focus_text() == "Yes",
+                   "the question comes into the screen's text, and the focus on Yes",
+                   repr((self.screen_text(), self.focus_text())))
         self.compare("question", "after Tab \"7\" F10 the canvas is the headless screenshot")
         self.check(self.page.evaluate("page.keysShownAtOnce") == 3,
                    "each key's result was on the canvas before its event handler returned")
@@ -196,25 +228,29 @@ class WebTest:
         self.wait_stored()
         self.wait_program()
 
+        self.saved_only_after_a_save()
         self.resize_and_palette()
         self.focus_and_shortcuts()
+        self.leave_screen()
         self.clipboard()
+        self.two_tabs(url)
         self.reset()
 
-    def drop(self, names):
+    def drop(self, names, content=b"x"):
         paths = []
         for name in names:
             paths.append(os.path.join(self.work, "upload", name))
             os.makedirs(os.path.dirname(paths[-1]), exist_ok=True)
-            open(paths[-1], "wb").write(b"x")
+            open(paths[-1], "wb").write(content)
         data = {"items": [], "files": paths, "dragOperationsMask": 1}
         for kind in ("dragEnter", "dragOver", "drop"):
             self.page.call("Input.dispatchDragEvent", type=kind, x=400, y=300, data=data)
         self.page.wait_for("/Added to C:/.test(statusLine.textContent)", what="the dropped file to be added")
         self.wait_stored()
         status = self.page.evaluate("statusLine.textContent")
-        self.check("NOTES.NDB" in status and "LONGNAME1.NDB" in status and "Not added" in status,
-                   "a dropped 8.3 name goes into C:\\_DAT, a longer one is refused and named", status)
+        if len(names) > 1:
+            self.check("NOTES.NDB" in status and "LONGNAME1.NDB" in status and "Not added" in status,
+                       "a dropped 8.3 name goes into C:\\_DAT, a longer one is refused and named", status)
 
     def focus_and_shortcuts(self):
         listen = ("window.addEventListener('keydown', function(e) { page.lastPrevented = e.defaultPrevented; });"
@@ -246,10 +282,102 @@ class WebTest:
                    "without the focus, Tab is the browser's again")
         self.page.evaluate("document.getElementById('screen').focus(); true")
 
+    def live_regions(self):
+        roles = self.page.evaluate("['status', 'screen-text', 'focus'].map(function(id) {"
+                                   " var e = document.getElementById(id); return e.getAttribute('aria-live'); })")
+        self.check(roles == ["polite", "polite", "assertive"], "the status line, the screen's text and its focus are live regions",
+                   repr(roles))
+        text = self.screen_text()
+        self.check(self.focus_text() == "Page Length 60" and "Page Length 60" in text and
+                   "Last File c:\\_dat\\notes.ndb Browse" in text and text.index("Envtune") < text.index("Page Length"),
+                   "at start the focus region says Page Length 60, the screen's text reads top to bottom",
+                   repr((self.focus_text(), text)))
+
+    def saved_only_after_a_save(self):
+        """A NOTE.ENV dropped on the page and a run that ends without Yes offer nothing."""
+        folder = self.download()
+        self.page.evaluate("say(''); true")
+        self.drop(["NOTE.ENV"], b"14 bytes here.")
+        self.keys("Esc")
+        time.sleep(0.5)
+        status = self.page.evaluate("statusLine.textContent")
+        self.check(not os.listdir(folder) and "Saved" not in status,
+                   "a dropped NOTE.ENV, then Esc: no download and no Saved", repr((os.listdir(folder), status)))
+
+    def leave_screen(self):
+        """Ctrl+] takes the focus out of the screen, the page says so, and the file chooser is
+        reached and used by keyboard; a cancelled chooser gives the screen its focus back."""
+        self.key("]", CTRL)
+        active = self.page.evaluate("document.activeElement.id")
+        self.check(active == "palette" and "Keys go to the page" in self.page.evaluate("statusLine.textContent"),
+                   "Ctrl+] moves the focus to the page's controls and the page says so", active)
+        self.key("Tab")
+        self.check(self.page.evaluate("document.activeElement.id") == "add",
+                   "Tab then reaches Add files to C:\\_DAT", self.page.evaluate("document.activeElement.id"))
+        self.page.call("Page.setInterceptFileChooserDialog", enabled=True)
+        self.key("Enter")
+        deadline = time.monotonic() + 10
+        opened = None
+        while opened is None and time.monotonic() < deadline:
+            self.page.evaluate("1")
+            opened = next((e for e in self.browser.client.events if e["method"] == "Page.fileChooserOpened"), None)
+        self.check(opened is not None, "Enter on it opens the file chooser")
+        if opened:
+            path = os.path.join(self.work, "upload", "KEYS.NDB")
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            open(path, "wb").write(b"k")
+            self.page.call("DOM.setFileInputFiles", files=[path], backendNodeId=opened["params"]["backendNodeId"])
+            self.page.wait_for("/Added to C:.*KEYS.NDB/.test(statusLine.textContent)", what="the chosen file to be added")
+            self.check(self.page.evaluate("document.activeElement.id") == "screen",
+                       "the chosen file is added and the screen has the focus again")
+        self.page.call("Page.setInterceptFileChooserDialog", enabled=False)
+        self.page.evaluate("document.getElementById('add').focus(); document.getElementById('files')"
+                           ".dispatchEvent(new Event('cancel')); true")
+        self.check(self.page.evaluate("document.activeElement.id") == "screen",
+                   "a cancelled file chooser gives the screen its focus back")
+
+    def two_tabs(self, url):
+        """A second tab finds drive C: held, takes it over, and sees every file and value the
+        first one kept; the first then stops writing."""
+        first = self.page
+        self.drop(["TWO.NDB"])
+        second = self.browser.client.open_page(url)
+        second.wait_for("window.page && !document.getElementById('elsewhere').hidden", what="the second tab to find C: held")
+        self.check(second.evaluate("!page.waiting") and "another tab" in second.evaluate("statusLine.textContent"),
+                   "a second tab says the drive is open elsewhere and does not start on it")
+        second.evaluate("document.getElementById('takeover').click(); true")
+        self.wait_program(second)
+        first.wait_for("page.driveLost && !document.getElementById('elsewhere').hidden", what="the first tab to let go")
+        self.check("another tab" in first.evaluate("statusLine.textContent"),
+                   "after the takeover the first tab says it has stopped")
+        self.page = second
+        self.compare("after", "the second tab shows the values the first saved", palette="plain")
+        self.check("TWO.NDB" in second.evaluate("FS.readdir('/c/_DAT').join(' ')"),
+                   "and the file the first added just before")
+        presents = first.evaluate("page.presents")
+        self.page = first
+        self.key("Tab")
+        dropped = first.evaluate("addFiles([]) && true")
+        self.check(first.evaluate("page.presents") == presents and dropped,
+                   "the first tab takes no keys any more")
+        # The first takes it back from a second that no longer answers (as a tab the browser
+        # froze): after a while the lock is taken from it, and the second stops all the same.
+        second.evaluate("channel.onmessage = null; true")
+        first.evaluate("page.backMark = 1; document.getElementById('takeover').click(); true")
+        first.wait_for("window.page && page.backMark === undefined", what="the first tab to start again")
+        self.wait_program(first)
+        second.wait_for("page.driveLost", timeout=15, what="the second tab to find its lock taken")
+        self.page = first
+        self.compare("after", "a tab that does not answer has the drive taken from it, values kept", palette="plain")
+
     def resize_and_palette(self):
         self.page.call("Emulation.setDeviceMetricsOverride", width=800, height=500, deviceScaleFactor=1, mobile=False)
         self.page.wait_for("page.scale === 1", what="the page to take scale 1 in a smaller window")
         self.compare("after", "in a smaller window the canvas takes scale 1, the same screen")
+        # The screen's 640 pixels twice over fill a 1280-pixel window exactly.
+        self.page.call("Emulation.setDeviceMetricsOverride", width=1280, height=800, deviceScaleFactor=1, mobile=False)
+        self.page.wait_for("page.scale !== 1", timeout=5, what="the page to take a larger scale")
+        self.check(self.page.evaluate("page.scale") == 2, "a 1280-pixel-wide window shows scale 2")
         self.page.call("Emulation.clearDeviceMetricsOverride")
         self.page.wait_for("page.scale === 2", what="scale 2 again")
         self.page.evaluate("document.getElementById('palette').value = 'plain';"
@@ -298,6 +426,193 @@ class WebTest:
                    "and C: is new, with an empty _DAT", self.page.evaluate(files))
         client.dialog_answer = None
 
+    def phone(self, url):
+        """Portrait on a phone with a touch screen: the on-screen keys, the soft keyboard's text
+        (an input method's insertText and an auto-correction), the picture across the width."""
+        browser = cdp.Chromium(self.args.chromium)
+        try:
+            client = browser.client
+            target = client.call("Target.createTarget", url="about:blank")["targetId"]
+            page = cdp.Session(client, client.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"])
+            page.call("Page.enable")
+            page.call("Runtime.enable")
+            page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+            page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+            page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+            page.call("Emulation.setEmulatedMedia", features=[{"name": "pointer", "value": "coarse"},
+                                                               {"name": "hover", "value": "none"}])
+            page.call("Page.navigate", url=url)
+            self.wait_program(page)
+            time.sleep(0.2)
+            self.page_shot("phone", page)
+            names = page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
+                                  " return b.offsetWidth > 0; }).map(function(b) { return b.textContent; })")
+            self.check(sorted(names) == sorted(PHONE_KEYS), "the phone shows the palmtop's keys as buttons", repr(names))
+            small = page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
+                                  " return b.offsetHeight < 44 || b.offsetWidth < 28; }).map(function(b) { return b.textContent; })")
+            self.check(not small, "each of them big enough for a thumb", repr(small))
+            width = page.evaluate("document.getElementById('screen').getBoundingClientRect().width / "
+                                  "document.documentElement.clientWidth")
+            self.check(width >= 0.9, f"in portrait the picture spans {width:.0%} of the width")
+
+            def tap(selector):
+                box = page.evaluate(f"(function() {{ var r = document.querySelector('{selector}').getBoundingClientRect();"
+                                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                point = [{"x": box[0], "y": box[1]}]
+                page.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
+                page.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+                time.sleep(0.05)
+
+            tap("#screen")
+            self.check(page.evaluate("document.activeElement.id") == "typing",
+                       "a tap on the screen focuses an editable element, for the soft keyboard",
+                       page.evaluate("document.activeElement.id"))
+            page.call("Input.insertText", text="66")
+            self.wait_program(page)
+            self.check(self.focus_text(page) == "Page Length 66", "the soft keyboard's text reaches the field",
+                       self.focus_text(page))
+            page.evaluate("var t = document.getElementById('typing'); t.setSelectionRange(t.value.length - 2, t.value.length);"
+                          " true")
+            page.call("Input.insertText", text="55")
+            self.wait_program(page)
+            self.check(self.focus_text(page) == "Page Length 55", "an auto-correction's replacement replaces the typed keys",
+                       self.focus_text(page))
+            # A soft keyboard's Backspace is an editing command on the element, with no key;
+            # it reaches the program even where nothing was typed since the element was new.
+            page.evaluate("var t = document.getElementById('typing'); t.value = page.typed = ' ';"
+                          " t.setSelectionRange(1, 1); document.execCommand('delete'); true")
+            self.wait_program(page)
+            page.call("Input.insertText", text="5")
+            self.wait_program(page)
+            self.check(self.focus_text(page) == "Page Length 55", "a soft keyboard's Backspace reaches the field",
+                       self.focus_text(page))
+            for name in ("Tab", "Alt"):
+                page.evaluate("window.tapped = Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
+                              f" return b.textContent === '{name}'; }})[0]; window.tapped.id = 'tapped'; true")
+                tap("#tapped")
+                page.evaluate("window.tapped.id = ''; true")
+            self.wait_program(page)
+            focus_after_tab = self.focus_text(page)
+            page.call("Input.insertText", text="p")
+            self.wait_program(page)
+            self.check(focus_after_tab == "Top Margin 3" and self.focus_text(page) == "Page Length 55",
+                       "the on-screen Tab moves on, Alt then p goes back to Page Length",
+                       repr((focus_after_tab, self.focus_text(page))))
+            folder = tempfile.mkdtemp(dir=self.work, prefix="downloads-")
+            client.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+            for name in ("F10", "F3"):
+                page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
+                              f" return b.textContent === '{name}'; }})[0].id = 'tapped'; true")
+                tap("#tapped")
+                page.evaluate("document.getElementById('tapped').id = ''; true")
+                self.wait_program(page)
+            note = self.downloaded(folder, "NOTE.ENV")
+            self.check(note[80:82] == bytes([55, 0]), "on-screen F10 and F3 save Page Length 55", note[80:82].hex(" "))
+            self.page_shot("phone-saved", page)
+            page.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=PHONE["height"], height=PHONE["width"]))
+            try:
+                page.wait_for("page.scale === 3", timeout=5)
+            except cdp.ProtocolError:
+                pass
+            self.page_shot("phone-landscape", page)
+            self.check(page.evaluate("page.scale") == 3,
+                       "on its side the phone shows the screen at a whole scale, 3 device pixels a pixel",
+                       str(page.evaluate("page.scale")))
+        finally:
+            browser.close()
+
+    def blocked_storage(self, url):
+        """Without IndexedDB the page starts on a drive in memory, says so, and still offers
+        NOTE.ENV."""
+        browser = cdp.Chromium(self.args.chromium)
+        try:
+            client = browser.client
+            target = client.call("Target.createTarget", url="about:blank")["targetId"]
+            page = cdp.Session(client, client.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"])
+            page.call("Page.enable")
+            page.call("Runtime.enable")
+            page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+            # As where cookies are blocked: touching indexedDB throws.
+            page.call("Page.addScriptToEvaluateOnNewDocument", source=(
+                "Object.defineProperty(window, 'indexedDB', { get: function() {"
+                " throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } });"))
+            page.call("Page.navigate", url=url)
+            self.wait_program(page)
+            notice = page.evaluate("document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent")
+            self.check("nothing on it is kept" in notice, "blocked storage: the page starts and says nothing is kept", notice)
+            self.page_shot("blocked", page)
+            folder = tempfile.mkdtemp(dir=self.work, prefix="downloads-")
+            client.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+            saved, self.page = self.page, page
+            self.keys("F10", "F3")
+            self.page = saved
+            note = self.downloaded(folder, "NOTE.ENV")
+            status = page.evaluate("statusLine.textContent")
+            self.check(len(note) == 168 and status.startswith("Saved") and "Error" not in status,
+                       "and NOTE.ENV is still offered after a save", status)
+        finally:
+            browser.close()
+
+    def offline(self):
+        """After one visit the page starts with the server gone, and Chromium finds it
+        installable."""
+        url = self.serve()   # an origin of its own, so its offline copy is the only one
+        server = self.server
+        browser = cdp.Chromium(self.args.chromium)
+        try:
+            page = browser.client.open_page(url)
+            self.wait_program(page)
+            page.evaluate("navigator.serviceWorker.ready.then(function() { return true; })", await_promise=True)
+            page.wait_for("navigator.serviceWorker.controller !== null", what="the service worker to take the page")
+            errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors")
+            self.check(errors == [], "Chromium reports no installability error", repr(errors))
+            manifest = page.call("Page.getAppManifest")
+            self.check(not manifest.get("errors") and '"standalone"' in manifest.get("data", ""),
+                       "the manifest is read without errors and asks for a window of its own", repr(manifest.get("errors")))
+            server.shutdown()
+            server.server_close()
+            page.call("Page.reload")
+            time.sleep(0.2)
+            self.wait_program(page)
+            self.check(page.evaluate("page.presents") > 0, "with the server gone the page starts from its offline copy")
+        finally:
+            browser.close()
+
+    def firefox(self, url):
+        """The main key scenario once in Firefox ESR, over its own remote protocol."""
+        if not self.args.firefox:
+            print("SKIPPED: Firefox ESR is not installed here")
+            return
+        browser = bidi.Firefox(self.args.firefox)
+        try:
+            browser.navigate(url)
+            browser.wait_for("window.page && page.waiting && !page.ending", what="the program in Firefox")
+            browser.evaluate("document.getElementById('screen').focus()")
+
+            def compare(reference, what):
+                want = read_png_bits(self.shot(reference))
+                ink, glass = PALETTES["lcd"]
+                got = browser.evaluate(CANVAS_BITS % (list(ink), list(glass)))
+                if isinstance(got, str):
+                    return self.check(False, what, got)
+                diff = sum(1 for y in range(HEIGHT) for x in range(WIDTH) if got[y][x] != want[y][x])
+                return self.check(not diff, what, f"{diff} pixels differ")
+            compare("start", "Firefox: the first screen is the headless front end's")
+            self.check(browser.evaluate("document.getElementById('focus').textContent") == "Page Length 60",
+                       "Firefox: the focus region says Page Length 60")
+            browser.keys("Tab", "7", "F10")
+            browser.wait_for("page.waiting", what="the question in Firefox")
+            compare("question", "Firefox: after Tab \"7\" F10 the canvas is the headless screenshot")
+            browser.keys("F3")
+            browser.wait_for("page.runs === 1 && page.waiting && !page.ending", what="the save in Firefox")
+            note = bytes(browser.evaluate("Array.from(FS.readFile('/c/_DAT/' + FS.readdir('/c/_DAT').filter("
+                                          "function(n) { return n.toUpperCase() === 'NOTE.ENV'; })[0]))"))
+            status = browser.evaluate("statusLine.textContent")
+            self.check(note == self.first_note and status.startswith("Saved: NOTE.ENV (168 bytes)"),
+                       "Firefox: F3 writes the native program's NOTE.ENV and offers it", status)
+        finally:
+            browser.close()
+
     def size(self):
         total = 0
         for name in sorted(os.listdir(self.args.site)):
@@ -310,6 +625,11 @@ class WebTest:
         try:
             self.references()
             self.run_page()
+            url = self.serve()
+            self.phone(url)
+            self.blocked_storage(url)
+            self.offline()
+            self.firefox(url)
         except (Failed, BadShot, cdp.ProtocolError, OSError, subprocess.SubprocessError) as e:
             self.check(False, "the run went on to its end", str(e))
         finally:
@@ -329,6 +649,13 @@ def main():
     parser.add_argument("--envtune", required=True, help="the native program, for the headless screenshots")
     parser.add_argument("--build", required=True, help="the folder the page is built in")
     args = parser.parse_args()
+    # Firefox ESR for one run of the main scenario: installed here when missing, as CI needs it.
+    if not bidi.find_firefox():
+        subprocess.run([os.path.join(args.source, "tools", "install-deps.sh"), "firefox-esr"], stdin=subprocess.DEVNULL)
+    args.firefox = bidi.find_firefox()
+    if not args.firefox and os.environ.get("CI") == "true":
+        print("web: 0 passed, 1 failed (Firefox ESR could not be installed)")
+        return 1
     args.chromium = cdp.find_chromium()
     missing = [name for name, found in (("Emscripten (emcc)", shutil.which("emcc")), ("Chromium", args.chromium))
                if not found]

@@ -10,8 +10,8 @@
 #include "machine/machine.h"
 #include "machine/screen/png.h"
 
-HeadlessFrontend::HeadlessFrontend(const Framebuffer& screen, Keyboard& keys, std::vector<KeyStep> steps)
-    : screen_(screen), keys_(keys), steps_(std::move(steps))
+HeadlessFrontend::HeadlessFrontend(const Framebuffer& screen, Keyboard& keys, KeyScript script)
+    : screen_(screen), keys_(keys), steps_(std::move(script.steps)), fromStandardInput_(script.fromStandardInput)
 {
 }
 
@@ -25,10 +25,8 @@ void HeadlessFrontend::WaitKey()
 {
     while (next_ < steps_.size() && steps_[next_].kind == KeyStep::SHOT)
         TakeShot(steps_[next_++].file);
-    if (next_ >= steps_.size()) {
-        std::fputs("envtune: key script exhausted\n", stderr);
-        std::exit(3);
-    }
+    if (next_ >= steps_.size())
+        ExitExhausted();
     keys_.Push(steps_[next_++].key);
 }
 
@@ -36,6 +34,22 @@ void HeadlessFrontend::PollKeys()
 {
     if (next_ < steps_.size() && steps_[next_].kind == KeyStep::KEY)
         keys_.Push(steps_[next_++].key);
+}
+
+void HeadlessFrontend::ExitExhausted() const
+{
+    bool anyKey = false;
+    for (const KeyStep& step : steps_)
+        anyKey = anyKey || step.kind == KeyStep::KEY;
+    if (!fromStandardInput_)
+        std::fputs("envtune: key script exhausted\n", stderr);
+    else if (anyKey)
+        std::fputs("envtune: key script exhausted: standard input, where the keys came from, has ended\n", stderr);
+    else
+        std::fputs("envtune: no keys: with no window and no terminal the keys come from standard input, which "
+                   "was empty or closed (pipe a key script in, or give one with --keys or ENVTUNE_KEYS)\n",
+                   stderr);
+    std::exit(3);
 }
 
 void HeadlessFrontend::TakeShot(const std::string& file)
@@ -46,20 +60,33 @@ void HeadlessFrontend::TakeShot(const std::string& file)
         std::fprintf(stderr, "envtune: shot %s\n", error.c_str());
 }
 
-std::unique_ptr<KeySource> MakeHeadlessFrontend(Machine& machine, const char* script, std::string* error)
+bool ReadKeyScript(const char* script, KeyScript* out, std::string* error)
 {
     std::string text;
+    out->fromStandardInput = script == nullptr;
     if (script)
         text = script;
     else
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    std::vector<KeyStep> steps;
     std::string bad;
-    if (!ParseKeyScript(text, &steps, &bad)) {
+    if (!ParseKeyScript(text, &out->steps, &bad)) {
         *error = "unknown key script token '" + bad + "'";
-        return nullptr;
+        return false;
     }
-    auto frontend = std::make_unique<HeadlessFrontend>(machine.Screen(), machine.Keys(), std::move(steps));
+    return true;
+}
+
+std::unique_ptr<KeySource> MakeHeadlessFrontend(Machine& machine, KeyScript script)
+{
+    auto frontend = std::make_unique<HeadlessFrontend>(machine.Screen(), machine.Keys(), std::move(script));
     machine.Keys().SetSource(frontend.get());
     return frontend;
+}
+
+std::unique_ptr<KeySource> MakeHeadlessFrontend(Machine& machine, const char* script, std::string* error)
+{
+    KeyScript keys;
+    if (!ReadKeyScript(script, &keys, error))
+        return nullptr;
+    return MakeHeadlessFrontend(machine, std::move(keys));
 }

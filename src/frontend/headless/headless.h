@@ -12,15 +12,22 @@
 class Framebuffer;
 class Machine;
 
+// A key script ready to run, and where it came from, for the line when it runs out.
+struct KeyScript {
+    std::vector<KeyStep> steps;
+    bool fromStandardInput = false;
+};
+
 class HeadlessFrontend final : public KeySource {
 public:
-    HeadlessFrontend(const Framebuffer& screen, Keyboard& keys, std::vector<KeyStep> steps);
+    HeadlessFrontend(const Framebuffer& screen, Keyboard& keys, KeyScript script);
     ~HeadlessFrontend() override;
     HeadlessFrontend(const HeadlessFrontend&) = delete;
     HeadlessFrontend& operator=(const HeadlessFrontend&) = delete;
 
     // Takes the shots that come first, then pushes the next key; with none left:
-    // "envtune: key script exhausted" on standard error and exit status 3.
+    // "envtune: key script exhausted" on standard error and exit status 3 (for keys from standard
+    // input, a line that says so, and when it gave none, that it was empty or closed).
     void WaitKey() override;
     // A typist types ahead, so the next key counts as arrived, unless a shot comes first: the
     // shot waits for the program to wait for a key, and so do the keys after it.
@@ -30,15 +37,24 @@ public:
 
 private:
     void TakeShot(const std::string& file);
+    [[noreturn]] void ExitExhausted() const;
 
     const Framebuffer& screen_;
     Keyboard& keys_;
     std::vector<KeyStep> steps_;
+    bool fromStandardInput_;
     size_t next_ = 0;
 };
 
+// The script in ENVTUNE_KEYS's value, or standard input read to its end when that is null;
+// false with "unknown key script token 'XYZ'" in *error for a token it does not know. Read
+// before the machine is set up, so that a bad script changes nothing on disk.
+bool ReadKeyScript(const char* script, KeyScript* out, std::string* error);
+
 // The front end over the machine's screen and keyboard, put in place as the keyboard's key
-// source. The script is ENVTUNE_KEYS's value, or null to read standard input to its end.
-// Null with "unknown key script token 'XYZ'" in *error when the script has a bad token: the
-// caller hands that to ExitBadKeyScript before the program starts.
+// source.
+std::unique_ptr<KeySource> MakeHeadlessFrontend(Machine& machine, KeyScript script);
+
+// ReadKeyScript and MakeHeadlessFrontend in one: null with the message when the script has a
+// bad token, for the caller to hand to ExitBadKeyScript before the program starts.
 std::unique_ptr<KeySource> MakeHeadlessFrontend(Machine& machine, const char* script, std::string* error);

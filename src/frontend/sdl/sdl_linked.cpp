@@ -1,24 +1,31 @@
 // The window linked into the program (Windows, where a module cannot take the program's own
-// functions): the same three answers as the loader's, with SDL2.dll beside the program.
-#include <SDL.h>
-
+// functions): the loader's answers, with SDL2.dll beside the program and the system's desktop
+// always there to open on.
 #include "frontend/sdl/sdl_frontend.h"
 #include "frontend/sdl/sdl_loader.h"
-#include "frontend/sdl/sdl_module.h"
 #include "os/streams.h"
 
-bool SdlWindowAvailable()
+namespace {
+// Asked once: the probe starts SDL's video, which then stays up for the window.
+const std::string& ProbeFailure()
 {
-    static const bool available = SdlDisplayAvailable();
-    return available;
+    static const std::string why = [] {
+        std::string reason;
+        if (SdlDisplayAvailable(&reason))
+            return std::string();
+        return reason.empty() ? std::string("SDL gives no reason") : reason;
+    }();
+    return why;
 }
+}  // namespace
 
-std::string SdlWindowUnavailable()
-{
-    const char* reason = SDL_GetError();
-    return std::string("front end 'sdl' cannot open a window on this desktop") + (reason && *reason ? ": " : "") +
-           (reason ? reason : "");
-}
+bool SdlWindowAvailable() { return ProbeFailure().empty(); }
+
+std::string SdlDisplayName() { return "(the desktop)"; }
+
+std::string SdlWindowUnavailable() { return "cannot open a window on the desktop: " + ProbeFailure(); }
+
+std::string SdlWindowFailure() { return ProbeFailure(); }
 
 std::unique_ptr<KeySource> OpenSdlWindow(Machine& machine, std::string* error)
 {

@@ -2,6 +2,7 @@
 // installed (ENVTUNE_MODULE_DIR, relative to the program's folder).
 #include "frontend/sdl/sdl_loader.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -53,19 +54,49 @@ const Module& LoadedModule()
 
 bool Usable(const Module& m) { return m.error.empty(); }
 
+// Asked once: the probe starts SDL's video, which then stays up for the window.
+const std::string& ProbeFailure()
+{
+    static const std::string why = [] {
+        std::string reason;
+        if (!SdlDisplayNamed() || !Usable(LoadedModule()) || LoadedModule().probe(&reason))
+            return std::string();
+        return reason.empty() ? std::string("SDL gives no reason") : reason;
+    }();
+    return why;
+}
+
 }  // namespace
 
 bool SdlWindowAvailable()
 {
-    static const bool available = SdlDisplayNamed() && Usable(LoadedModule()) && LoadedModule().probe();
-    return available;
+    return SdlDisplayNamed() && Usable(LoadedModule()) && ProbeFailure().empty();
+}
+
+std::string SdlDisplayName()
+{
+    std::string names;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* value = std::getenv(variable); value && *value)
+            names += (names.empty() ? "" : " or ") + std::string(value);
+    if (names.empty())
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver)
+            names = std::string("of SDL_VIDEODRIVER=") + driver;
+    return names;
 }
 
 std::string SdlWindowUnavailable()
 {
-    if (SdlDisplayNamed() && !Usable(LoadedModule()))
+    if (!SdlDisplayNamed())
+        return "front end 'sdl' has no display (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)";
+    if (!Usable(LoadedModule()))
         return "front end 'sdl' cannot be loaded: " + LoadedModule().error;
-    return "front end 'sdl' has no display (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)";
+    return "cannot open display " + SdlDisplayName() + ": " + ProbeFailure();
+}
+
+std::string SdlWindowFailure()
+{
+    return Usable(LoadedModule()) ? ProbeFailure() : LoadedModule().error;
 }
 
 std::unique_ptr<KeySource> OpenSdlWindow(Machine& machine, std::string* error)

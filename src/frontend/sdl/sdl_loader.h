@@ -12,8 +12,14 @@ class Machine;
 // started for the window. Asked again, it answers the same without starting anything.
 bool SdlWindowAvailable();
 
-// Why SdlWindowAvailable said no, as the line for a window asked for by name.
+// Why SdlWindowAvailable said no, as the line for a window asked for by name: no display named,
+// the module not loading, or "cannot open display :99: <SDL's reason>".
 std::string SdlWindowUnavailable();
+
+// The display that a window would open on, as named (":0", "wayland-0 or :0"); empty when none.
+std::string SdlDisplayName();
+// The reason alone, for the line of a window that was not asked for: the module's or SDL's.
+std::string SdlWindowFailure();
 
 // The window's key source, installed in the machine's keyboard; null with a message.
 std::unique_ptr<KeySource> OpenSdlWindow(Machine& machine, std::string* error);

@@ -6,7 +6,7 @@
 
 extern "C" {
 
-bool EnvtuneSdlProbe() { return SdlDisplayAvailable(); }
+bool EnvtuneSdlProbe(std::string* why) { return SdlDisplayAvailable(why); }
 
 KeySource* EnvtuneSdlOpen(Machine* machine, std::string* error) { return MakeSdlFrontend(*machine, error).release(); }
 }

@@ -11,9 +11,10 @@ class Machine;
 
 inline constexpr char kSdlModuleFile[] = "envtune-sdl.so";
 
-// True when SDL can see a display here, leaving its video started for the window.
+// True when SDL can see a display here, leaving its video started for the window; else false
+// with SDL's reason.
 inline constexpr char kSdlProbeSymbol[] = "EnvtuneSdlProbe";
-using SdlProbeFn = bool (*)();
+using SdlProbeFn = bool (*)(std::string* why);
 
 // The window's key source, owned by the caller, or null with a message.
 inline constexpr char kSdlOpenSymbol[] = "EnvtuneSdlOpen";

@@ -330,15 +330,19 @@ void SdlFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
 
 }  // namespace
 
-bool SdlDisplayAvailable()
+bool SdlDisplayAvailable(std::string* why)
 {
+    *why = "no display is named (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)";
     if (!SdlDisplayNamed())
         return false;
+    *why = "SDL finds no screen on it";
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return SDL_GetNumVideoDisplays() > 0;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!InitVideo())
+    if (!InitVideo()) {
+        *why = SDL_GetError();
         return false;
+    }
     // Video stays started for the window, so that the display is opened once.
     if (SDL_GetNumVideoDisplays() > 0)
         return true;

@@ -9,24 +9,72 @@ namespace {
 constexpr int kW = Framebuffer::kWidth, kH = Framebuffer::kHeight, kStride = Framebuffer::kStride;
 }  // namespace
 
-PixelLayout FitPixels(int cols, int rows, int cellW, int cellH, int maxW, int maxH)
+namespace {
+
+// The picture at this scale, centred, the last row left free; scale 0 where the area is too
+// small for it.
+PixelLayout Centred(int cols, int rows, int cellW, int cellH, int scale)
 {
     PixelLayout l;
     l.cellW = cellW;
     l.cellH = cellH;
-    if (cellW <= 0 || cellH <= 0 || cols <= 0 || rows <= 1)
-        return l;
     const int areaW = cols * cellW, areaH = rows * cellH, usableH = (rows - 1) * cellH;
-    int scale = std::min(areaW / kW, usableH / kH);
-    // A sixel image also takes the padding to the left cell edge, so that must fit too.
-    while (scale > 0 && maxW > 0 && (kW * scale + cellW > maxW || (maxH > 0 && kH * scale + cellH > maxH)))
-        --scale;
-    if (scale <= 0)
+    if (scale <= 0 || kW * scale > areaW || kH * scale > usableH)
         return l;
     l.scale = scale;
     l.x0 = (areaW - kW * scale) / 2;
     l.y0 = std::min((areaH - kH * scale) / 2, usableH - kH * scale);
     return l;
+}
+
+// The largest scale the area takes, without a limit on the image.
+int AreaScale(int cols, int rows, int cellW, int cellH)
+{
+    if (cellW <= 0 || cellH <= 0 || cols <= 0 || rows <= 1)
+        return 0;
+    return std::min(cols * cellW / kW, (rows - 1) * cellH / kH);
+}
+
+}  // namespace
+
+int SixelImageWidth(const PixelLayout& l) { return kW * l.scale + l.x0 % l.cellW; }
+int SixelImageHeight(const PixelLayout& l) { return kH * l.scale + l.y0 % l.cellH; }
+
+PixelLayout FitPixels(int cols, int rows, int cellW, int cellH, int maxW, int maxH)
+{
+    // A sixel image starts at a cell's corner, so the padding to it must fit the limit too.
+    for (int scale = AreaScale(cols, rows, cellW, cellH); scale > 0; --scale) {
+        PixelLayout l = Centred(cols, rows, cellW, cellH, scale);
+        if ((maxW <= 0 || SixelImageWidth(l) <= maxW) && (maxH <= 0 || SixelImageHeight(l) <= maxH))
+            return l;
+    }
+    PixelLayout none;
+    none.cellW = cellW;
+    none.cellH = cellH;
+    return none;
+}
+
+PixelShortfall ShortfallOf(int cols, int rows, int cellW, int cellH, int maxW, int maxH)
+{
+    PixelShortfall s;
+    if (cellW <= 0 || cellH <= 0)
+        return s;
+    if (AreaScale(cols, rows, cellW, cellH) > 0) {
+        // The window holds the picture, the terminal's largest image does not.
+        const PixelLayout l = Centred(cols, rows, cellW, cellH, 1);
+        s.window = false;
+        s.needW = SixelImageWidth(l);
+        s.needH = SixelImageHeight(l);
+        s.haveW = maxW;
+        s.haveH = maxH;
+        return s;
+    }
+    // Whole cells, the last row free: the smallest text area that holds the picture.
+    s.needW = (kW + cellW - 1) / cellW * cellW;
+    s.needH = ((kH + cellH - 1) / cellH + 1) * cellH;
+    s.haveW = cols * cellW;
+    s.haveH = rows * cellH;
+    return s;
 }
 
 int PixelColour(const uint8_t* bits, const PixelLayout& l, int x, int y)

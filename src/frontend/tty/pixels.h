@@ -20,6 +20,17 @@ struct PixelLayout {
 // row left free (an image that reaches it scrolls the screen); max* limit the image's size
 // where the terminal gives one (0 for none).
 PixelLayout FitPixels(int cols, int rows, int cellW, int cellH, int maxW, int maxH);
+// The size of the whole picture's sixel image, from the cell corner left of and above it.
+int SixelImageWidth(const PixelLayout& l);
+int SixelImageHeight(const PixelLayout& l);
+
+// Why the picture does not fit, in pixels, and what would do.
+struct PixelShortfall {
+    bool window = true;        // the window is too small; else the terminal's largest image is
+    int needW = 0, needH = 0;  // the smallest window (or image) that holds the picture
+    int haveW = 0, haveH = 0;  // the window's text area (or the largest image)
+};
+PixelShortfall ShortfallOf(int cols, int rows, int cellW, int cellH, int maxW, int maxH);
 
 // The colour of terminal pixel (x, y): 0 glass, 1 ink, 2 the surround left of and above the
 // picture (padding to a cell's edge).

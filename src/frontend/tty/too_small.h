@@ -2,8 +2,11 @@
 #pragma once
 #include <string>
 
-#include "frontend/tty/braille.h"
+#include "frontend/tty/pixels.h"
 
-// Appends the message, centred in a terminal of cols x rows, each line cut to fit; the picture
-// needs needCols x needRows (the braille picture's size by default).
-void AppendTooSmall(std::string* out, int cols, int rows, int needCols = kBrailleCols, int needRows = kBrailleRows);
+// Appends the braille message, centred in a terminal of cols x rows, each line cut to fit: the
+// characters the picture needs and what gives them.
+void AppendTooSmall(std::string* out, int cols, int rows);
+// The same for images, in pixels: a smaller font gives no more of them, so only a larger
+// window helps, or where the terminal's largest image is what falls short (sixel), raising it.
+void AppendTooSmallForImages(std::string* out, int cols, int rows, const PixelShortfall& s);

@@ -3,13 +3,13 @@
 #include "frontend/tty/tty_frontend.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "frontend/ready_signal.h"
 #include "frontend/tty/braille.h"
+#include "frontend/tty/colours.h"
 #include "frontend/tty/pc_keys.h"
 #include "frontend/tty/pixels.h"
 #include "frontend/tty/too_small.h"
@@ -29,7 +29,11 @@ constexpr int kAnswerTimeoutMs = 500;
 
 class TtyFrontend final : public KeySource {
 public:
-    TtyFrontend(Machine& machine, const TtySettings& settings) : machine_(machine), settings_(settings) {}
+    TtyFrontend(Machine& machine, const TtySettings& settings, const TerminalKind& kind)
+        : machine_(machine), settings_(settings), kind_(kind)
+    {
+        parser_.TakeMetaCharacters(kind.multiplexer);
+    }
     ~TtyFrontend() override
     {
         if (machine_.Keys().Source() == this)
@@ -48,6 +52,7 @@ private:
     void Present();
     void Layout();
     std::string Clear() const;
+    std::string BrailleColours() const;
     // Reads what is there; true when the terminal is still open.
     bool ReadInput();
     void Deliver();
@@ -55,6 +60,7 @@ private:
 
     Machine& machine_;
     TtySettings settings_;
+    TerminalKind kind_;
     TtyKeyParser parser_;
     TtyClipboardHost clipboard_;
     TtyGraphics graphics_ = TtyGraphics::Braille;
@@ -66,7 +72,7 @@ private:
     std::deque<TtyEvent> events_;
     bool pasteInFlight_ = false;
     int cols_ = 0, rows_ = 0;
-    int needCols_ = kBrailleCols, needRows_ = kBrailleRows;
+    PixelShortfall shortfall_;
     bool laidOut_ = false;
     bool fits_ = false;
     bool drawn_ = false;
@@ -77,14 +83,13 @@ private:
 bool TtyFrontend::Start(std::string* error)
 {
     if (settings_.automatic || settings_.graphics != TtyGraphics::Braille)
-        AskTerminal(&parser_, &read_, kAnswerTimeoutMs);
+        AskTerminal(&parser_, &read_, kAnswerTimeoutMs, !kind_.multiplexer);
     int cols = 0, rows = 0, pxW = 0, pxH = 0;
     TerminalSize(&cols, &rows, &pxW, &pxH);
     const bool cellKnown = CellPixels(cols, rows, pxW, pxH, parser_.Replies(), &cellW_, &cellH_);
     if (!ChooseGraphics(settings_, parser_.Replies(), cellKnown, &graphics_, error))
         return false;
-    const char* term = std::getenv("TERM");
-    if (graphics_ == TtyGraphics::Braille && settings_.automatic && term && std::strcmp(term, "linux") == 0) {
+    if (graphics_ == TtyGraphics::Braille && settings_.automatic && kind_.linuxConsole) {
         *error = "the Linux console cannot show the palmtop's screen (no braille font, too few columns): "
                  "run envtune on a desktop for its window, or in a terminal emulator, also over SSH from one";
         return false;
@@ -106,15 +111,16 @@ void TtyFrontend::Layout()
     if (graphics_ == TtyGraphics::Braille) {
         fits_ = cols_ >= kBrailleCols && rows_ >= kBrailleRows;
     } else {
-        // The kernel's pixel size follows a change of font; the answers at start do not.
+        // The kernel's pixel size, else the answers asked for again with the new size: both
+        // follow a change of font.
         int cellW = cellW_, cellH = cellH_;
-        CellPixels(cols_, rows_, pxW, pxH, TerminalReplies{}, &cellW, &cellH);
+        CellPixels(cols_, rows_, pxW, pxH, parser_.Replies(), &cellW, &cellH);
         const TerminalReplies& r = parser_.Replies();
         const bool sixel = graphics_ == TtyGraphics::Sixel;
-        layout_ = FitPixels(cols_, rows_, cellW, cellH, sixel ? r.sixelMaxW : 0, sixel ? r.sixelMaxH : 0);
+        const int maxW = sixel ? r.sixelMaxW : 0, maxH = sixel ? r.sixelMaxH : 0;
+        layout_ = FitPixels(cols_, rows_, cellW, cellH, maxW, maxH);
         fits_ = layout_.scale > 0;
-        needCols_ = (Framebuffer::kWidth + cellW - 1) / cellW;
-        needRows_ = (Framebuffer::kHeight + cellH - 1) / cellH + 1;
+        shortfall_ = ShortfallOf(cols_, rows_, cellW, cellH, maxW, maxH);
     }
     laidOut_ = true;
     drawn_ = false;
@@ -123,16 +129,32 @@ void TtyFrontend::Layout()
 // Around an image the cells take the surround's colour, as the window's margin does.
 std::string TtyFrontend::Clear() const
 {
-    if (graphics_ == TtyGraphics::Braille || !fits_)
-        return "\x1b[0m\x1b[2J";
-    const Rgb c = settings_.palette.surround;
-    return "\x1b[48;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b) + "m\x1b[2J";
+    std::string out = "\x1b[0m";
+    // A terminal that shows images takes 24-bit colours.
+    const TtyColours colours = graphics_ == TtyGraphics::Braille ? kind_.colours : TtyColours::Direct;
+    if (fits_)
+        AppendSgrColour(&out, true, settings_.palette.surround, colours);
+    return out + "\x1b[2J";
+}
+
+// The braille cells in the palette's ink on its glass, as far as the terminal takes colours.
+std::string TtyFrontend::BrailleColours() const
+{
+    std::string out;
+    AppendSgrColour(&out, false, settings_.palette.on, kind_.colours);
+    AppendSgrColour(&out, true, settings_.palette.off, kind_.colours);
+    return out;
 }
 
 void TtyFrontend::Present()
 {
-    if (TakeTerminalEvents().resized || !laidOut_)
+    if (TakeTerminalEvents().resized || !laidOut_) {
+        // xterm and foot answer with the largest image the window takes now, and a new font
+        // may have new cells: ask again whenever the size changes.
+        if (laidOut_ && pixels_)
+            AskTerminal(&parser_, &read_, kAnswerTimeoutMs, false);
         Layout();
+    }
     const Framebuffer& screen = machine_.Screen();
     if (drawn_ && (!fits_ || screen.Generation() == generation_))
         return;
@@ -143,12 +165,18 @@ void TtyFrontend::Present()
         if (pixels_)
             pixels_->Invalidate();
     }
-    if (!fits_)
-        AppendTooSmall(&out, cols_, rows_, needCols_, needRows_);
-    else if (pixels_)
+    if (!fits_ && pixels_) {
+        AppendTooSmallForImages(&out, cols_, rows_, shortfall_);
+    } else if (!fits_) {
+        AppendTooSmall(&out, cols_, rows_);
+    } else if (pixels_) {
         pixels_->Update(screen.Bits(), layout_, &out);
-    else
-        braille_.Update(screen.Bits(), (cols_ - kBrailleCols) / 2, (rows_ - kBrailleRows) / 2, &out);
+    } else {
+        std::string cells;
+        braille_.Update(screen.Bits(), (cols_ - kBrailleCols) / 2, (rows_ - kBrailleRows) / 2, &cells);
+        if (!cells.empty())
+            out += BrailleColours() + cells;
+    }
     WriteTerminal(out);
     generation_ = screen.Generation();
     drawn_ = true;
@@ -193,6 +221,10 @@ void TtyFrontend::WaitKey()
     Deliver();
     while (machine_.Keys().Empty()) {
         Present();
+        if (!read_.empty()) {   // typed while the terminal was asked again
+            Deliver();
+            continue;
+        }
         SignalReady();
         // Each byte of a sequence may come up to the escape delay after the one before.
         const TerminalReady ready = WaitTerminal(parser_.Pending() ? settings_.escapeDelayMs : -1, true);
@@ -215,6 +247,7 @@ void TtyFrontend::PollKeys()
         std::exit(0);
     Deliver();
     Present();
+    Deliver();
 }
 
 void TtyFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
@@ -226,9 +259,17 @@ std::unique_ptr<KeySource> MakeTtyFrontend(Machine& machine, std::string* error)
     TtySettings settings;
     if (!ReadTtySettings(&settings, error))
         return nullptr;
+    const TerminalKind kind = ReadTerminalKind();
+    if (kind.dumb) {
+        // Nothing may be sent that such a terminal would show as litter.
+        *error = "the terminal view cannot draw where TERM=dumb (an Emacs shell buffer, an IDE console): "
+                 "run envtune in a terminal emulator (in Emacs M-x term), on a desktop for its window, "
+                 "or with --frontend headless and a key script";
+        return nullptr;
+    }
     if (!EnterTerminal(error))
         return nullptr;
-    auto frontend = std::make_unique<TtyFrontend>(machine, settings);
+    auto frontend = std::make_unique<TtyFrontend>(machine, settings, kind);
     if (!frontend->Start(error))
         return nullptr;   // the terminal is put back as the view goes
     machine.Keys().SetSource(frontend.get());

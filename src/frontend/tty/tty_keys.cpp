@@ -286,9 +286,12 @@ size_t TtyKeyParser::ParseHigh(std::string_view s, bool complete, std::vector<Tt
             break;
         if (k + 1 == n) {
             size_t pos = 0;
-            int ch = Cp437FromUnicode(NextUtf8(s.substr(0, n), &pos));
+            const char32_t cp = NextUtf8(s.substr(0, n), &pos);
+            int ch = Cp437FromUnicode(cp);
             if (ch >= 0)
                 Emit(pckeys::CharKey(static_cast<uint8_t>(ch)), out);
+            else if (metaCharacters_ && cp >= 0xA0 && cp <= 0xFF)
+                Emit(MetaKey(static_cast<uint8_t>(cp)), out);
             return n;
         }
     }

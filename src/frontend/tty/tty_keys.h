@@ -38,6 +38,13 @@ public:
     void Expire(std::vector<TtyEvent>* out);
 
     const TerminalReplies& Replies() const { return replies_; }
+    // The questions are asked again: wait for the attributes once more.
+    void AwaitAnswers() { replies_.attributes = false; }
+    // Through a multiplexer the request for Alt as ESC reaches the multiplexer, not the
+    // terminal, and xterm's 8-bit meta keys arrive as characters (Alt+p as U+00F0). With this
+    // on, such a character that the palmtop cannot show, so that nobody types it as text, is
+    // taken for Alt with its 7-bit key.
+    void TakeMetaCharacters(bool on) { metaCharacters_ = on; }
     // Bytes held between calls; bounded whatever comes in.
     size_t Held() const { return pending_.size() + paste_.size() + string_.size(); }
 
@@ -63,6 +70,7 @@ private:
     bool inString_ = false;   // inside an APC or OSC string, which ends with ST or BEL
     std::string string_;      // its start, enough to tell an answer
     TerminalReplies replies_;
+    bool metaCharacters_ = false;
 };
 
 // How long a lone ESC waits for the rest of a sequence before it counts as Esc, unless the

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 bool ParseTtySettings(const char* graphics, const char* palette, const char* escdelay, TtySettings* settings,
                       std::string* error)
@@ -44,6 +45,27 @@ bool ReadTtySettings(TtySettings* settings, std::string* error)
 {
     return ParseTtySettings(std::getenv("ENVTUNE_TTY_GRAPHICS"), std::getenv("ENVTUNE_PALETTE"),
                             std::getenv("ESCDELAY"), settings, error);
+}
+
+TerminalKind KindOfTerminal(const char* term, const char* tmux, const char* sty, const char* colorterm)
+{
+    const std::string t = term ? term : "";
+    auto has = [](const char* v) { return v && *v; };
+    TerminalKind k;
+    k.dumb = t == "dumb";
+    k.linuxConsole = t == "linux";
+    k.multiplexer = has(tmux) || has(sty) || t.rfind("screen", 0) == 0 || t.rfind("tmux", 0) == 0;
+    const std::string c = colorterm ? colorterm : "";
+    if (c == "truecolor" || c == "24bit")
+        k.colours = TtyColours::Direct;
+    else if (t.find("256color") != std::string::npos)
+        k.colours = TtyColours::Indexed256;
+    return k;
+}
+
+TerminalKind ReadTerminalKind()
+{
+    return KindOfTerminal(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"), std::getenv("COLORTERM"));
 }
 
 bool CellPixels(int cols, int rows, int pxW, int pxH, const TerminalReplies& r, int* cellW, int* cellH)

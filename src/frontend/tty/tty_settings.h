@@ -13,6 +13,24 @@ struct TtySettings {
     int escapeDelayMs = kEscapeTimeoutMs;  // ESCDELAY
 };
 
+// How far the braille picture can take the palette's colours.
+enum class TtyColours {
+    Own,          // the terminal's own foreground and background
+    Indexed256,   // the nearest of the 256 colours (TERM names a 256-colour terminal)
+    Direct,       // 24-bit (COLORTERM truecolor or 24bit)
+};
+
+// What the environment tells of the terminal.
+struct TerminalKind {
+    bool dumb = false;           // TERM=dumb: no escape sequence may be sent
+    bool linuxConsole = false;   // TERM=linux
+    bool multiplexer = false;    // tmux or GNU screen in between: only what it passes on reaches the terminal
+    TtyColours colours = TtyColours::Own;
+};
+// From TERM, TMUX, STY and COLORTERM (null when unset).
+TerminalKind KindOfTerminal(const char* term, const char* tmux, const char* sty, const char* colorterm);
+TerminalKind ReadTerminalKind();   // from the environment
+
 // From the values (null when unset); false with a message naming the variable when one cannot
 // be used.
 bool ParseTtySettings(const char* graphics, const char* palette, const char* escdelay, TtySettings* settings,

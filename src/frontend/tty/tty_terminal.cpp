@@ -13,13 +13,18 @@ namespace {
 // not scroll the picture); xterm's metaSendsEscape, saved first, so that Alt+letter comes as
 // ESC and the letter rather than an accented character; pastes bracketed.
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1036s\x1b[?1036h\x1b[?2004h\x1b[2J";
-constexpr char kLeaveSequence[] = "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The picture is cleared before the alternate screen goes: a terminal without one (GNU screen
+// by default) would keep it, with the cursor wherever the last cell was drawn.
+constexpr char kLeaveSequence[] =
+    "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-// The kitty graphics query, the largest sixel image, the text area and a cell in pixels, and
-// last the primary device attributes, which every terminal answers: once they are in, every
-// answer that will come has come.
-constexpr char kQuestions[] =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;1;0S\x1b[14t\x1b[16t\x1b[c";
+// The kitty graphics query. A multiplexer takes it for a title of its own and keeps it, so it
+// is asked only where nothing stands between the program and the terminal.
+constexpr char kKittyQuestion[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+// The largest sixel image, the text area and a cell in pixels, and last the primary device
+// attributes, which every terminal answers: once they are in, every answer that will come has
+// come.
+constexpr char kSizeQuestions[] = "\x1b[?2;1;0S\x1b[14t\x1b[16t\x1b[c";
 
 volatile std::sig_atomic_t entered = 0;
 volatile std::sig_atomic_t stoppedEntered = 0;
@@ -102,9 +107,12 @@ bool TerminalSize(int* cols, int* rows, int* pxW, int* pxH)
     return true;
 }
 
-void AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs)
+void AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs, bool askKitty)
 {
-    WriteRaw(kQuestions, sizeof kQuestions - 1);
+    std::string questions = askKitty ? kKittyQuestion : "";
+    questions += kSizeQuestions;
+    parser->AwaitAnswers();
+    WriteRaw(questions.data(), questions.size());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!parser->Replies().attributes) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -1,5 +1,6 @@
-// The page around the program: the canvas at a whole scale in the window's palettes, and the
-// browser's keys and clipboard handed to the program. drive.js keeps drive C:.
+// The page around the program: the canvas at a whole scale in the window's palettes, the
+// browser's keys, a soft keyboard's text and the on-screen palmtop keys handed to the program,
+// its clipboard, and the screen's text for screen readers. drive.js keeps drive C:.
 'use strict';
 
 var WIDTH = 640, HEIGHT = 200;
@@ -13,6 +14,10 @@ var canvas = document.getElementById('screen');
 var context = canvas.getContext('2d');
 var statusLine = document.getElementById('status');
 var paletteChoice = document.getElementById('palette');
+var typing = document.getElementById('typing');
+var screenTextBox = document.getElementById('screen-text');
+var focusLine = document.getElementById('focus');
+var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)');
 var picture = document.createElement('canvas');
 picture.width = WIDTH;
 picture.height = HEIGHT;
@@ -33,9 +38,12 @@ var page = {
   hostText: null,        // the browser's clipboard text as the last paste brought it
   clipOut: null,         // what the program copied during the current event
   pendingClip: null,     // a cut, copy or paste key waiting for its clipboard event
-  noteStamp: null,
   ending: false,         // the drive is being stored after a run
   syncing: Promise.resolve(),
+  altHeld: false,        // the on-screen Alt, for the next key
+  typed: '',             // the editable element's text as last seen
+  screenLines: [],
+  focusText: '',
 };
 
 function say(text, link) {
@@ -60,22 +68,34 @@ function draw() {
   }
   pictureContext.putImageData(pixels, 0, 0);
   context.imageSmoothingEnabled = false;
-  context.drawImage(picture, 0, 0, WIDTH * page.scale, HEIGHT * page.scale);
+  context.drawImage(picture, 0, 0, canvas.width, canvas.height);
 }
 
-// The largest whole scale in device pixels that fits the page beside the bar, so every screen
-// pixel is the same square block.
+// The largest whole scale in device pixels that fits the page beside the rest of it, so every
+// screen pixel is the same square block. In portrait the width decides: a whole scale where one
+// spans nine tenths of it, else the scale that fills it, each pixel its nearest device pixels.
 function layout() {
   var ratio = window.devicePixelRatio || 1;
-  var bar = document.getElementById('bar').offsetHeight;
-  var room = Math.min((document.documentElement.clientWidth - 16) * ratio / WIDTH,
-                      (window.innerHeight - bar - 16) * ratio / HEIGHT);
-  page.scale = Math.max(1, Math.floor(room));
-  canvas.width = WIDTH * page.scale;
-  canvas.height = HEIGHT * page.scale;
-  canvas.style.width = WIDTH * page.scale / ratio + 'px';
-  canvas.style.height = HEIGHT * page.scale / ratio + 'px';
+  var width = document.documentElement.clientWidth, height = window.innerHeight;
+  if (height > width) {
+    var whole = Math.floor(width * ratio / WIDTH);
+    page.scale = whole >= 1 && WIDTH * whole / ratio >= 0.9 * width ? whole : width * ratio / WIDTH;
+  } else {
+    // Everything in view where that leaves the picture within one scale of its largest; else
+    // the picture and its status line fill the height, and the rest is scrolled to (a phone
+    // on its side, its keys below).
+    var others = 0, bar = document.getElementById('bar').offsetHeight;
+    ['intro', 'notice', 'elsewhere', 'keys', 'bar'].forEach(function(id) { others += document.getElementById(id).offsetHeight; });
+    var fit = function(taken) { return Math.floor(Math.min(width * ratio / WIDTH, (height - taken - 8) * ratio / HEIGHT)); };
+    var all = fit(others), bare = fit(bar);
+    page.scale = Math.max(1, all >= bare - 1 ? all : bare);
+  }
+  canvas.width = Math.round(WIDTH * page.scale);
+  canvas.height = Math.round(HEIGHT * page.scale);
+  canvas.style.width = canvas.width / ratio + 'px';
+  canvas.style.height = canvas.height / ratio + 'px';
   document.getElementById('bar').style.width = canvas.style.width;
+  ['intro', 'notice', 'elsewhere'].forEach(function(id) { document.getElementById(id).style.maxWidth = canvas.style.width; });
   draw();
 }
 
@@ -93,6 +113,27 @@ page.present = function(bits) {
   page.bits = bits.slice();
   page.presents++;
   draw();
+};
+
+// Each line a paragraph, changed only where its text changed, so a screen reader hears what is
+// new; the focused place on its own.
+page.screenText = function(text, focus) {
+  var lines = text.split('\n');
+  lines.pop();
+  for (var i = 0; i < lines.length; ++i) {
+    var p = screenTextBox.children[i];
+    if (!p) {
+      p = document.createElement('p');
+      screenTextBox.appendChild(p);
+    }
+    if (p.textContent !== lines[i]) p.textContent = lines[i];
+  }
+  while (screenTextBox.children.length > lines.length) screenTextBox.lastChild.remove();
+  page.screenLines = lines;
+  if (focus !== page.focusText) {
+    page.focusText = focus;
+    focusLine.textContent = focus;
+  }
 };
 
 page.waitKey = function(wakeUp) {
@@ -141,10 +182,34 @@ function withStrings(texts, use) {
   }
 }
 
-// Listened for on the canvas alone: the browser's shortcuts are taken only while it has the focus.
-canvas.addEventListener('keydown', function(e) {
-  if (!Module.calledRun || page.stopped !== null) return;
-  var use = withStrings([e.key, e.code], function(key, code) { return Module._envtune_key(key, code, modifiers(e)); });
+// Ctrl+] (no palmtop key) takes the keys out of the screen to the page's own controls.
+function leaveScreen(e) {
+  if (!(e.ctrlKey && (e.key === ']' || e.code === 'BracketRight'))) return false;
+  e.preventDefault();
+  paletteChoice.focus();
+  say('Keys go to the page now: Tab moves among its controls. Click the screen, or Tab back to it, to type into Envtune again.');
+  return true;
+}
+
+function running() { return Module.calledRun && page.stopped === null && !page.driveLost; }
+
+// One key to the program, which runs on until it waits again, inside the event that brought it.
+function pressKey(key, code, modifiers) {
+  if (page.altHeld) {
+    modifiers |= 4;
+    releaseAlt();
+  }
+  return withStrings([key, code], function(k, c) { return Module._envtune_key(k, c, modifiers); });
+}
+
+// Listened for on the screen and its editable element alone: the browser's shortcuts are taken
+// only while one of them has the focus.
+function keyDown(e) {
+  if (leaveScreen(e) || !running()) return;
+  // Characters typed into the editable element arrive with its input event, once.
+  if (e.target === typing && (e.isComposing || e.key === 'Unidentified' || e.key === 'Process' ||
+                              (e.key.length === 1 && !e.ctrlKey && !e.altKey && !page.altHeld))) return;
+  var use = pressKey(e.key, e.code, modifiers(e));
   if (use === KEY_BROWSER) return;
   if (use >= KEY_CLIPBOARD) {
     // The browser's clipboard event follows in this task; where it does not (a key the browser
@@ -164,6 +229,80 @@ canvas.addEventListener('keydown', function(e) {
   var before = page.presents;
   deliver();
   if (page.presents !== before) page.keysShownAtOnce++;
+}
+canvas.addEventListener('keydown', keyDown);
+typing.addEventListener('keydown', keyDown);
+
+// What a soft keyboard or an input method changed in the element, as the keys that make the
+// same change: Backspace for each character taken back, then the new ones (an auto-correction
+// replaces the end of a word). The element starts with a space, so that a soft keyboard's
+// Backspace has something to take back even before anything was typed.
+var TYPED_START = ' ';
+
+function startTyping() {
+  typing.value = page.typed = TYPED_START;
+  typing.setSelectionRange(1, 1);
+}
+
+typing.addEventListener('input', function() {
+  var now = typing.value, before = page.typed, same = 0;
+  while (same < now.length && same < before.length && now[same] === before[same]) ++same;
+  page.typed = now;
+  if (!running()) return;
+  for (var n = before.length - same; n > 0; --n) pressKey('Backspace', 'Backspace', 0);
+  Array.from(now.slice(same)).forEach(function(ch) {
+    if (ch === '\n') pressKey('Enter', 'Enter', 0);
+    else pressKey(ch, '', 0);
+  });
+  deliver();
+  // The start is put back once taken, and a long text let go between words, where no
+  // composition is running.
+  if (now[0] !== TYPED_START || (now.length > 40 && /\s$/.test(now))) startTyping();
+});
+
+// Where the pointer is a finger, the screen is the editable element, so a tap opens the soft
+// keyboard; elsewhere the canvas itself takes the keys.
+function choosePointer() {
+  var touch = coarse && coarse.matches;
+  typing.classList.toggle('active', !!touch);
+  typing.tabIndex = touch ? 0 : -1;
+  canvas.tabIndex = touch ? -1 : 0;
+}
+typing.addEventListener('focus', function() {
+  document.getElementById('stage').classList.add('typing');
+  if (typing.value === '') startTyping();
+});
+typing.addEventListener('blur', function() { document.getElementById('stage').classList.remove('typing'); });
+
+function screenTarget() { return coarse && coarse.matches ? typing : canvas; }
+
+// --- the on-screen palmtop keys -------------------------------------------------------------
+
+var KEY_NAMES = { Esc: 'Escape', Tab: 'Tab', Enter: 'Enter', Del: 'Delete', BS: 'Backspace',
+                  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight' };
+var altButton = null;
+
+function releaseAlt() {
+  page.altHeld = false;
+  if (altButton) altButton.setAttribute('aria-pressed', 'false');
+}
+
+Array.prototype.forEach.call(document.querySelectorAll('#keys button'), function(button) {
+  var name = button.textContent;
+  if (name === 'Alt') altButton = button;
+  // A tap leaves the focus where it was, so the soft keyboard stays open.
+  button.addEventListener('pointerdown', function(e) { e.preventDefault(); });
+  button.addEventListener('click', function() {
+    if (!running()) return;
+    if (name === 'Alt') {
+      page.altHeld = !page.altHeld;
+      button.setAttribute('aria-pressed', String(page.altHeld));
+      return;
+    }
+    var key = KEY_NAMES[name] || name;
+    pressKey(key, key, 0);
+    deliver();
+  });
 });
 
 function clipboardKey(which) {
@@ -174,7 +313,7 @@ function clipboardKey(which) {
 
 CLIP_EVENTS.forEach(function(type, which) {
   document.addEventListener(type, function(e) {
-    if (document.activeElement !== canvas) return;
+    if (document.activeElement !== canvas && document.activeElement !== typing) return;
     e.preventDefault();
     page.pendingClip = null;
     if (type === 'paste') page.hostText = e.clipboardData ? e.clipboardData.getData('text/plain') : null;
@@ -184,7 +323,9 @@ CLIP_EVENTS.forEach(function(type, which) {
   });
 });
 
-paletteChoice.addEventListener('change', function() { choosePalette(paletteChoice.value); canvas.focus(); });
+paletteChoice.addEventListener('change', function() { choosePalette(paletteChoice.value); });
+canvas.addEventListener('mousedown', function() { if (!(coarse && coarse.matches)) canvas.focus(); });
+if (coarse && coarse.addEventListener) coarse.addEventListener('change', function() { choosePointer(); layout(); });
 window.addEventListener('resize', layout);
 
 // --- the program --------------------------------------------------------------------------
@@ -193,8 +334,12 @@ var Module = {
   envtunePage: page,
   preRun: [],   // drive.js mounts drive C: here
   onRuntimeInitialized: function() {
-    say('Click the screen and type: F10 accepts, then F3 (Yes) saves NOTE.ENV. Drop files here to add them to C:\\_DAT.');
-    canvas.focus();
+    if (coarse && coarse.matches)
+      say('Tap the screen for the keyboard; the keys below are the palmtop\'s. F10 accepts, then F3 (Yes) saves NOTE.ENV.');
+    else
+      say('Click the screen and type: F10 accepts, then F3 (Yes) saves NOTE.ENV. Ctrl+] takes the keys out of the screen. ' +
+          'Drop files here to add them to C:\\_DAT.');
+    if (!(coarse && coarse.matches)) canvas.focus();
   },
   print: function(text) { console.log(text); },
   printErr: function(text) { console.warn(text); },
@@ -215,5 +360,9 @@ var Module = {
   var saved = null;
   try { saved = localStorage.getItem('envtune.palette'); } catch (e) { /* private mode */ }
   choosePalette(params.get('palette') || saved || 'lcd');
+  choosePointer();
   layout();
+  // The site's files kept for use without the server.
+  if ('serviceWorker' in navigator)
+    navigator.serviceWorker.register('sw.js').catch(function(e) { console.warn('no offline copy: ' + e); });
 })();

@@ -17,6 +17,7 @@ void envtune_present(const uint8_t* bits);
 void envtune_wait_key();   // sleeps until the page has a key for the program
 char* envtune_clip_get();  // malloc'd UTF-8, or null when the page has no text
 void envtune_clip_set(const char* utf8);
+void envtune_screen_text(const char* lines, const char* focus);   // UTF-8, lines end in '\n'
 }
 
 namespace {
@@ -34,6 +35,7 @@ constexpr int KEY_BROWSER = 0, KEY_TAKEN = 1, KEY_CLIPBOARD = 2;
 WebFrontend::WebFrontend(Machine& machine) : machine_(machine)
 {
     live = this;
+    machine_.Screen().KeepText(true);
     machine_.Keys().SetSource(this);
     if (ClipboardService* clipboard = machine_.Clipboard())
         clipboard->SetHost(this);
@@ -68,6 +70,22 @@ void WebFrontend::Present()
     envtune_present(screen.Bits());
     generation_ = screen.Generation();
     presented_ = true;
+    PresentText();
+}
+
+// The page's live regions change only when what a reader hears would.
+void WebFrontend::PresentText()
+{
+    const ScreenText& text = machine_.Screen().TextShadow();
+    std::string lines;
+    for (const std::string& line : text.Lines())
+        lines += Cp437ToUtf8(line) + "\n";
+    std::string focus = Cp437ToUtf8(text.Focus());
+    if (lines == lines_ && focus == focus_)
+        return;
+    lines_ = std::move(lines);
+    focus_ = std::move(focus);
+    envtune_screen_text(lines_.c_str(), focus_.c_str());
 }
 
 std::optional<std::string> WebFrontend::Get()

@@ -1,4 +1,5 @@
-// The web front end: the palmtop's screen on the page's canvas, its keyboard from the page's
+// The web front end: the palmtop's screen on the page's canvas and its text in the page's live
+// regions, its keyboard from the page's
 // keyboard events, its clipboard from the page's copy, cut and paste events. The program's key
 // read sleeps (Asyncify) until the page hands over a key.
 #pragma once
@@ -28,8 +29,10 @@ public:
 
 private:
     void Present();
+    void PresentText();
 
     Machine& machine_;
     uint64_t generation_ = 0;
     bool presented_ = false;
+    std::string lines_, focus_;   // the screen's text as the page last had it
 };

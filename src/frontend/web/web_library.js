@@ -19,12 +19,16 @@ mergeInto(LibraryManager.library, {
   envtune_clip_set: function(text) {
     Module.envtunePage.setClipboardText(UTF8ToString(text));
   },
+  envtune_screen_text: function(lines, focus) {
+    Module.envtunePage.screenText(UTF8ToString(lines), UTF8ToString(focus));
+  },
   envtune_run_started: function() {
     Module.envtunePage.runStarted();
   },
-  envtune_run_ended: function() {
+  envtune_run_ended: function(notes) {
+    var lines = UTF8ToString(notes);
     return Asyncify.handleSleep(function(wakeUp) {
-      Module.envtunePage.runEnded().then(function() { wakeUp(); });
+      Module.envtunePage.runEnded(lines).then(function() { wakeUp(); });
     });
   },
 });

@@ -15,7 +15,9 @@
 // The page's side (web_library.js).
 extern "C" {
 void envtune_run_started();
-void envtune_run_ended();   // sleeps while the drive is written back to the browser's storage
+// The run's host notes, one a line ("wrote /c/_DAT/note.env"); it sleeps while the drive is
+// written back to the browser's storage.
+void envtune_run_ended(const char* notes);
 }
 
 namespace {
@@ -49,7 +51,12 @@ int main()
         envtune_run_started();
         char* dosArgv[] = {argument0.data(), nullptr};
         ProgramMain(1, dosArgv);
-        FlushHostNotes();
-        envtune_run_ended();
+        // The page offers NOTE.ENV only when the program wrote it, which the notes tell.
+        std::string notes;
+        for (const std::string& line : TakeHostNotes()) {
+            std::fprintf(stderr, "envtune: %s\n", line.c_str());
+            notes += line + "\n";
+        }
+        envtune_run_ended(notes.c_str());
     }
 }

@@ -1,10 +1,12 @@
 // The drive map: host folders as drive letters, from the machine settings.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
 #include "os/folder.h"
+#include "os/user.h"
 
 namespace {
 
@@ -23,40 +25,57 @@ bool Exists(const std::string& path)
     return os::PathInfo(path, true, &info) == 0;
 }
 
-bool MakeFolders(const std::string& path)
+// 0, or the host's error code for the folder that could not be made.
+int MakeFolders(const std::string& path)
 {
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/')
             continue;
         std::string prefix = path.substr(0, i);
         // "X:" of a Windows path is the drive itself, never a folder to make.
-        if (!Exists(prefix) && !(prefix.size() == 2 && prefix[1] == ':') && os::MakeFolder(prefix) != 0)
-            return false;
+        if (Exists(prefix) || (prefix.size() == 2 && prefix[1] == ':'))
+            continue;
+        if (int error = os::MakeFolder(prefix))
+            return error;
     }
-    return true;
+    return 0;
 }
 
 // C: under $XDG_DATA_HOME (or ~/.local/share), or where the system keeps programs' data
-// (%LOCALAPPDATA%\Envtune\C), made with an empty _DAT folder the first time.
+// (%LOCALAPPDATA%\Envtune\C), made with an empty _DAT folder the first time. Without HOME the
+// account's own home folder stands in, as it does for a shell.
 bool DefaultDrive(std::string* folder, std::string* error)
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
+    const char* homeSetting = std::getenv("HOME");
+    std::string home = homeSetting && *homeSetting ? homeSetting : AccountHomeFolder();
     const std::string system = os::SystemDataFolder();
     if (!system.empty())
         *folder = system + "/Envtune/C";
     else if (xdg && xdg[0] == '/')
         *folder = std::string(xdg) + "/envtune/C";
-    else if (home && *home)
-        *folder = std::string(home) + "/.local/share/envtune/C";
+    else if (!home.empty())
+        *folder = home + "/.local/share/envtune/C";
     else {
-        *error = "ENVTUNE_DRIVES is not set and there is no home folder for the default C: drive";
+        *error = "ENVTUNE_DRIVES is not set and there is no home folder for the default C: drive "
+                 "(HOME is not set, and the account has none)";
         return false;
     }
     if (Exists(*folder))
         return true;
-    if (!MakeFolders(*folder) || os::MakeFolder(*folder + "/_DAT") != 0) {
-        *error = "cannot create the default C: drive at " + *folder;
+    // A home folder that is not there is a mistake in HOME, not a folder to make.
+    bool underHome = system.empty() && !(xdg && xdg[0] == '/');
+    os::FileInfo homeInfo;
+    if (int missing = underHome ? os::PathInfo(home, true, &homeInfo) : 0) {
+        *error = "cannot create the default C: drive at " + *folder + ": home folder " + home + ": " +
+                 os::ErrorText(missing);
+        return false;
+    }
+    int made = MakeFolders(*folder);
+    if (!made)
+        made = os::MakeFolder(*folder + "/_DAT");
+    if (made) {
+        *error = "cannot create the default C: drive at " + *folder + ": " + os::ErrorText(made);
         return false;
     }
     return true;
@@ -134,11 +153,16 @@ bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std:
         if (!drives_[d].mapped)
             continue;
         os::FileInfo info;
-        bool exists = os::PathInfo(drives_[d].host, true, &info) == 0;
+        int reason = os::PathInfo(drives_[d].host, true, &info);
+        bool exists = reason == 0;
         if (exists && info.kind == os::Kind::Folder)
             continue;
+        // A folder out of reach (no permission on the way) is not one that is missing.
+        bool missing = !exists && (reason == ENOENT || reason == ENOTDIR);
         std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + drives_[d].host +
-                           (exists ? " is not a folder" : " does not exist");
+                           (exists    ? " is not a folder"
+                            : missing ? " does not exist"
+                                      : ": " + os::ErrorText(reason));
         if (d == 2) {
             *error = what;
             return false;

@@ -26,9 +26,11 @@ uint16_t Framebuffer::SetMode(uint8_t mode)
         clipX2_ = kWidth - 1;
         clipY2_ = kHeight - 1;
         graphics_ = true;
+        text_.Clear();
         Touch();
     } else if (mode == 0x03) {
         graphics_ = false;
+        text_.Clear();
         Touch();
     }
     return mode;
@@ -58,6 +60,15 @@ void Framebuffer::Box(uint8_t fill, int16_t x, int16_t y)
 {
     int x1 = std::min<int>(posX_, x), x2 = std::max<int>(posX_, x);
     int y1 = std::min<int>(posY_, y), y2 = std::max<int>(posY_, y);
+    if (keepText_ && fill <= 2) {
+        // An outline frames what is drawn inside it next; a fill paints over what lay there,
+        // or with rule 3 shows it inverted.
+        int xa = x1, ya = y1, xb = x2, yb = y2;
+        if (fill == 0)
+            text_.Outlined({x1, y1, x2, y2});
+        else if (ClipRect(&xa, &ya, &xb, &yb))
+            rule_ == 3 ? text_.Inverted({xa, ya, xb, yb}) : text_.Covered({xa, ya, xb, yb}, fill == 1 && colour_);
+    }
     switch (fill) {
     case 0:
         Outline(x1, y1, x2, y2);
@@ -165,5 +176,7 @@ void Framebuffer::Scroll(uint8_t dir, uint16_t distance, uint16_t /*si*/, int16_
     } else {
         MoveRows(ya, yb, xa, xb, d, dir == 2);
     }
+    if (keepText_)
+        text_.Moved({xa, ya, xb, yb}, dir == 2 ? -d : d);
     Touch();
 }

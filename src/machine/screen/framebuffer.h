@@ -5,6 +5,7 @@
 
 #include "machine/screen/framebuffer_span.h"
 #include "machine/screen/graphics.h"
+#include "machine/screen/screen_text.h"
 
 class Framebuffer final : public GraphicsService {
 public:
@@ -39,6 +40,14 @@ public:
     // Grows with every change of the picture or the mode, so a front end can present only
     // when something changed.
     uint64_t Generation() const { return generation_; }
+    // The strings drawn that still show, for those who read the screen rather than see it;
+    // kept from the moment a front end asks for them, so a picture alone costs nothing.
+    void KeepText(bool keep)
+    {
+        keepText_ = keep;
+        text_.Clear();
+    }
+    const ScreenText& TextShadow() const { return text_; }
 
 private:
     // How a shape's 1-bits meet the screen: painted in the colour, inverted, or written with
@@ -73,6 +82,8 @@ private:
     // Narrows the rectangle to the clip rectangle; false when nothing of it is left.
     bool ClipRect(int* x1, int* y1, int* x2, int* y2) const;
     void Plot(int x, int y);
+    void SaveRows(int x1, int y1, int x2, int top, int bottom, uint8_t* rows) const;
+    bool MostlyInk(int x1, int y1, int x2, int y2) const;
     void FillRect(int x1, int y1, int x2, int y2, const uint8_t* pattern);
     void FillWholeRows(int y1, int y2, const uint8_t* pattern, fbspan::Op op);
     void BitsRows(int ya, int yb, int xa, int xb, int x, const uint8_t* src, int stride, int size, Ink ink,
@@ -83,6 +94,8 @@ private:
     // One byte past the last row, always 0, so that a shifted read of a row's end stays inside.
     alignas(64) uint8_t bits_[kStride * kHeight + 1];
     uint64_t generation_ = 0;
+    ScreenText text_;
+    bool keepText_ = false;
     bool graphics_ = false;
     int16_t posX_ = 0, posY_ = 0;
     int16_t clipX1_ = 0, clipY1_ = 0, clipX2_ = kWidth - 1, clipY2_ = kHeight - 1;

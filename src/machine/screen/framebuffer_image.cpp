@@ -21,6 +21,16 @@ void PutWord(uint8_t* p, int value)
 }
 
 int GetWord(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// An image's identity for the screen's text: its size and pixels (FNV-1a).
+uint64_t ImageHash(const uint8_t* image)
+{
+    const size_t size = kHeader + static_cast<size_t>((GetWord(image) + 7) / 8) * GetWord(image + 2);
+    uint64_t h = 0xcbf29ce484222325u;
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ image[i]) * 0x100000001b3u;
+    return h;
+}
 }  // namespace
 
 void Framebuffer::SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer)
@@ -43,12 +53,17 @@ void Framebuffer::SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint
     int top = std::clamp<int>(-y1, 0, height), bottom = std::clamp<int>(kHeight - y1, top, height);
     std::memset(rows, 0, top * rowBytes);
     std::memset(rows + bottom * rowBytes, 0, (height - bottom) * rowBytes);
-    if (bottom == top)
-        return;
-    if (x1 == 0 && width == kWidth) {
+    if (bottom > top && x1 == 0 && width == kWidth)
         std::memcpy(rows + top * rowBytes, &bits_[(y1 + top) * kStride], (bottom - top) * kStride);
-        return;
-    }
+    else if (bottom > top)
+        SaveRows(x1, y1, x2, top, bottom, rows);
+    if (keepText_)
+        text_.Saved({x1, y1, x2, y2}, ImageHash(buffer));
+}
+
+void Framebuffer::SaveRows(int x1, int y1, int x2, int top, int bottom, uint8_t* rows) const
+{
+    const int width = x2 - x1 + 1, rowBytes = (width + 7) / 8;
     uint8_t tailMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
     int last = rowBytes - 1;
     if (x1 >= 0 && x2 < kWidth) {
@@ -72,6 +87,10 @@ void Framebuffer::PutImage(uint8_t rule, int16_t x, int16_t y, const uint8_t* bu
     int rowBytes = (width + 7) / 8;
     const uint8_t* rows = buffer + kHeader;
     Ink ink = rule == 3 ? Ink::Invert : Ink::Opaque;
+    if (keepText_ && width > 0 && height > 0) {
+        const ScreenRect r{x, y, x + width - 1, y + height - 1};
+        ink == Ink::Invert ? text_.Inverted(r) : text_.Put(r, ImageHash(buffer));
+    }
     int xa = x, ya = y, xb = x + width - 1, yb = y + height - 1;
     if (ClipRect(&xa, &ya, &xb, &yb)) {
         if (ink == Ink::Opaque && x == 0 && width == kWidth && xb - xa + 1 == kWidth) {

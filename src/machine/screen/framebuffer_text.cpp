@@ -2,6 +2,7 @@
 // AX = 8, the offset that the presence test looks for.
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "machine/screen/fonts.h"
 #include "machine/screen/framebuffer.h"
@@ -24,6 +25,16 @@ void Framebuffer::FontSelect(uint32_t address)
     uint16_t font = static_cast<uint16_t>(address >> 16);
     if ((address & 0xFFFF) == kFontOffset && FindFont(font))
         font_ = font;
+}
+
+// Text drawn over ink reads light on dark, as a selected or focused item's does.
+bool Framebuffer::MostlyInk(int x1, int y1, int x2, int y2) const
+{
+    int ink = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            ink += Pixel(x, y);
+    return 2 * ink > (x2 - x1 + 1) * (y2 - y1 + 1);
 }
 
 void Framebuffer::Text(int16_t x, int16_t y, const char* text)
@@ -65,6 +76,8 @@ void Framebuffer::Text(int16_t x, int16_t y, const char* text)
                     lines[r][n] = static_cast<uint8_t>(bits[r] << (8 - pending));
                 ++n;
             }
+            if (keepText_)
+                text_.Drew(left, ya, yb, w, std::string(text + c0, text + c1), MostlyInk(xa, ya, xb, yb));
             BitsRows(ya, yb, xa, xb, left, lines[0], Framebuffer::kStride + 8, n, ink, colour_);
         }
     }

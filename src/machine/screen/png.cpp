@@ -66,8 +66,10 @@ bool WritePng(const std::string& path, int width, int height, int depth, int col
     PngWriter w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     w.info = w.png ? png_create_info_struct(w.png) : nullptr;
+    errno = 0;
     if (!w.info || !WriteRows(w, file.get(), width, height, depth, colourType, row)) {
-        *error = path + ": cannot write the PNG";
+        // A write that failed (a full disk) left its reason; libpng itself gives none.
+        *error = path + ": " + (errno ? std::strerror(errno) : "cannot write the PNG");
         return false;
     }
     if (std::fclose(file.release()) != 0) {

@@ -1,0 +1,354 @@
+// The notification goes over libdbus, loaded with dlopen when there is something to show: the
+// program links no D-Bus library, and a headless machine needs none installed.
+#include "os/notify.h"
+
+#include <dbus/dbus.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+#define ENVTUNE_DBUS_FUNCTIONS(X)                                                                                \
+    X(dbus_error_init) X(dbus_error_free) X(dbus_error_is_set) X(dbus_error_has_name)                             \
+    X(dbus_connection_open_private) X(dbus_bus_register) X(dbus_connection_set_exit_on_disconnect)              \
+    X(dbus_connection_close) X(dbus_connection_unref) X(dbus_connection_send_with_reply_and_block)              \
+    X(dbus_connection_read_write) X(dbus_connection_pop_message) X(dbus_bus_add_match)                          \
+    X(dbus_connection_get_unix_fd)                                                                               \
+    X(dbus_message_new_method_call) X(dbus_message_unref) X(dbus_message_is_signal)                             \
+    X(dbus_message_iter_init) X(dbus_message_iter_init_append) X(dbus_message_iter_append_basic)                \
+    X(dbus_message_iter_open_container) X(dbus_message_iter_close_container) X(dbus_message_iter_get_arg_type)  \
+    X(dbus_message_iter_recurse) X(dbus_message_iter_get_basic) X(dbus_message_iter_next)
+
+struct DBusLibrary {
+#define ENVTUNE_DBUS_FIELD(name) decltype(&::name) name = nullptr;
+    ENVTUNE_DBUS_FUNCTIONS(ENVTUNE_DBUS_FIELD)
+#undef ENVTUNE_DBUS_FIELD
+};
+
+// Loaded once, never unloaded: a helper process may use it after the program's end.
+const DBusLibrary* LoadDBus(std::string* why)
+{
+    static DBusLibrary library;
+    static std::string error;
+    static const bool loaded = [] {
+        void* handle = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            error = dlerror();
+            return false;
+        }
+#define ENVTUNE_DBUS_LOAD(name)                                                           \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));            \
+    if (!library.name) {                                                                  \
+        error = "libdbus-1.so.3 has no " #name;                                           \
+        return false;                                                                     \
+    }
+        ENVTUNE_DBUS_FUNCTIONS(ENVTUNE_DBUS_LOAD)
+#undef ENVTUNE_DBUS_LOAD
+        return true;
+    }();
+    *why = error;
+    return loaded ? &library : nullptr;
+}
+
+constexpr char kService[] = "org.freedesktop.Notifications";
+constexpr char kPath[] = "/org/freedesktop/Notifications";
+constexpr int kCallMilliseconds = 5000;
+constexpr auto kActionWait = std::chrono::minutes(10);
+
+// A connection whose socket a helper shares, held to the process's end (and so not a leak).
+DBusConnection* keptForHelper = nullptr;
+
+// One private connection and the calls the notice makes on it.
+class Bus {
+public:
+    explicit Bus(const DBusLibrary& dbus) : d_(dbus) { d_.dbus_error_init(&error_); }
+    ~Bus()
+    {
+        d_.dbus_error_free(&error_);
+        if (connection_) {
+            d_.dbus_connection_close(connection_);
+            d_.dbus_connection_unref(connection_);
+        }
+    }
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    bool Open(const char* address)
+    {
+        connection_ = d_.dbus_connection_open_private(address, &error_);
+        if (!connection_)
+            return false;
+        d_.dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+        return d_.dbus_bus_register(connection_, &error_);
+    }
+
+    // The reply to a call, or null with the error kept.
+    DBusMessage* Call(DBusMessage* call)
+    {
+        DBusMessage* reply = call ? d_.dbus_connection_send_with_reply_and_block(connection_, call, kCallMilliseconds,
+                                                                                 &error_)
+                                  : nullptr;
+        if (call)
+            d_.dbus_message_unref(call);
+        return reply;
+    }
+
+    DBusMessage* NewCall(const char* service, const char* path, const char* interface, const char* method)
+    {
+        return d_.dbus_message_new_method_call(service, path, interface, method);
+    }
+
+    // Nobody on the bus answers for the service: not a failure to report.
+    bool NoService() const
+    {
+        return d_.dbus_error_has_name(&error_, DBUS_ERROR_SERVICE_UNKNOWN) ||
+               d_.dbus_error_has_name(&error_, DBUS_ERROR_NAME_HAS_NO_OWNER);
+    }
+    std::string Error() const
+    {
+        if (!d_.dbus_error_is_set(&error_))
+            return "the bus gave no reason";
+        return std::string(error_.message ? error_.message : error_.name);
+    }
+
+    DBusConnection* Connection() const { return connection_; }
+    // Leaves the connection open to the process's end, for a helper that shares its socket.
+    void Release()
+    {
+        keptForHelper = connection_;
+        connection_ = nullptr;
+    }
+    const DBusLibrary& Library() const { return d_; }
+
+private:
+    const DBusLibrary& d_;
+    DBusError error_;
+    DBusConnection* connection_ = nullptr;
+};
+
+std::vector<std::string> Capabilities(Bus& bus)
+{
+    const DBusLibrary& d = bus.Library();
+    std::vector<std::string> caps;
+    DBusMessage* reply = bus.Call(bus.NewCall(kService, kPath, kService, "GetCapabilities"));
+    if (!reply)
+        return caps;
+    DBusMessageIter args, item;
+    if (d.dbus_message_iter_init(reply, &args) && d.dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_ARRAY) {
+        d.dbus_message_iter_recurse(&args, &item);
+        for (; d.dbus_message_iter_get_arg_type(&item) == DBUS_TYPE_STRING; d.dbus_message_iter_next(&item)) {
+            const char* cap = nullptr;
+            d.dbus_message_iter_get_basic(&item, &cap);
+            caps.emplace_back(cap ? cap : "");
+        }
+    }
+    d.dbus_message_unref(reply);
+    return caps;
+}
+
+bool Has(const std::vector<std::string>& caps, const char* cap)
+{
+    for (const std::string& c : caps)
+        if (c == cap)
+            return true;
+    return false;
+}
+
+// Servers that read markup in the body take & and < as its start.
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
+void AppendString(const DBusLibrary& d, DBusMessageIter* iter, const std::string& text)
+{
+    const char* value = text.c_str();
+    d.dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &value);
+}
+
+// Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout).
+DBusMessage* NotifyCall(Bus& bus, const DesktopNotice& notice, bool markup, bool withAction)
+{
+    const DBusLibrary& d = bus.Library();
+    DBusMessage* call = bus.NewCall(kService, kPath, kService, "Notify");
+    if (!call)
+        return nullptr;
+    DBusMessageIter args, actions, hints, entry, variant;
+    d.dbus_message_iter_init_append(call, &args);
+    AppendString(d, &args, "Envtune");
+    dbus_uint32_t replaces = 0;
+    d.dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &replaces);
+    AppendString(d, &args, "envtune");
+    AppendString(d, &args, notice.summary);
+    AppendString(d, &args, markup ? Escaped(notice.body) : notice.body);
+    d.dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &actions);
+    if (withAction) {
+        AppendString(d, &actions, "default");
+        AppendString(d, &actions, "Open folder");
+    }
+    d.dbus_message_iter_close_container(&args, &actions);
+    // The desktop entry lets the server show the program's name and icon as the menu has them.
+    d.dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &hints);
+    d.dbus_message_iter_open_container(&hints, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+    AppendString(d, &entry, "desktop-entry");
+    d.dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant);
+    AppendString(d, &variant, "org.envtune.Envtune");
+    d.dbus_message_iter_close_container(&entry, &variant);
+    d.dbus_message_iter_close_container(&hints, &entry);
+    d.dbus_message_iter_close_container(&args, &hints);
+    dbus_int32_t expire = -1;   // the server's own time
+    d.dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &expire);
+    return call;
+}
+
+dbus_uint32_t FirstUint(const DBusLibrary& d, DBusMessage* message)
+{
+    DBusMessageIter args;
+    dbus_uint32_t value = 0;
+    if (d.dbus_message_iter_init(message, &args) && d.dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_UINT32)
+        d.dbus_message_iter_get_basic(&args, &value);
+    return value;
+}
+
+std::string FileUri(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c))
+            uri += static_cast<char>(c);
+        else
+            uri += std::string("%") + kHex[c >> 4] + kHex[c & 15];
+    }
+    return uri;
+}
+
+// The file manager shows the file in its folder; where none answers on the bus, xdg-open
+// opens the folder.
+void OpenFolder(Bus& bus, const std::string& file)
+{
+    const DBusLibrary& d = bus.Library();
+    DBusMessage* call = bus.NewCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                    "org.freedesktop.FileManager1", "ShowItems");
+    if (call) {
+        DBusMessageIter args, uris;
+        d.dbus_message_iter_init_append(call, &args);
+        d.dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &uris);
+        AppendString(d, &uris, FileUri(file));
+        d.dbus_message_iter_close_container(&args, &uris);
+        AppendString(d, &args, "");
+    }
+    if (DBusMessage* reply = bus.Call(call)) {
+        d.dbus_message_unref(reply);
+        return;
+    }
+    std::string folder = file.substr(0, file.rfind('/') + 1);
+    char program[] = "xdg-open";
+    char* argv[] = {program, folder.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0)
+        waitpid(pid, nullptr, 0);
+}
+
+// In the helper: the notice's signals until it is closed or its action taken.
+void WaitForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
+{
+    const DBusLibrary& d = bus.Library();
+    const auto deadline = std::chrono::steady_clock::now() + kActionWait;
+    while (std::chrono::steady_clock::now() < deadline && d.dbus_connection_read_write(bus.Connection(), 1000)) {
+        while (DBusMessage* message = d.dbus_connection_pop_message(bus.Connection())) {
+            bool invoked = d.dbus_message_is_signal(message, kService, "ActionInvoked");
+            bool closed = d.dbus_message_is_signal(message, kService, "NotificationClosed");
+            bool ours = (invoked || closed) && FirstUint(d, message) == id;
+            d.dbus_message_unref(message);
+            if (ours && invoked)
+                OpenFolder(bus, file);
+            if (ours)
+                return;
+        }
+    }
+}
+
+// The helper outlives the program: its own session, no terminal, none of the program's files
+// (a caller reading the program's output to its end must not wait for it). Twice forked, so
+// nobody has to collect it.
+void StayForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return;
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
+        return;
+    }
+    if (fork() != 0)
+        _exit(0);
+    setsid();
+    int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3 && null >= 0; ++fd)
+        dup2(null, fd);
+    // The bus connection is the one file kept: the signals come to it.
+    int socket = -1;
+    if (!bus.Library().dbus_connection_get_unix_fd(bus.Connection(), &socket) || socket < 3)
+        _exit(0);
+    if (socket > 3)
+        close_range(3, static_cast<unsigned>(socket) - 1, 0);
+    close_range(static_cast<unsigned>(socket) + 1, ~0u, 0);
+    WaitForAction(bus, id, file);
+    _exit(0);
+}
+
+}  // namespace
+
+NoticeResult ShowDesktopNotice(const DesktopNotice& notice, std::string* why)
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !*address)
+        return NoticeResult::NoService;
+    const DBusLibrary* dbus = LoadDBus(why);
+    if (!dbus)
+        return NoticeResult::Failed;
+    Bus bus(*dbus);
+    if (!bus.Open(address)) {
+        *why = "session bus " + std::string(address) + ": " + bus.Error();
+        return NoticeResult::Failed;
+    }
+    std::vector<std::string> caps = Capabilities(bus);
+    if (caps.empty() && bus.NoService())
+        return NoticeResult::NoService;
+    bool withAction = Has(caps, "actions") && !notice.showFile.empty();
+    // Before the notice, so that a signal sent at once is not missed.
+    if (withAction)
+        dbus->dbus_bus_add_match(bus.Connection(), "type='signal',interface='org.freedesktop.Notifications'", nullptr);
+    DBusMessage* reply = bus.Call(NotifyCall(bus, notice, Has(caps, "body-markup"), withAction));
+    if (!reply) {
+        if (bus.NoService())
+            return NoticeResult::NoService;
+        *why = "the notification service: " + bus.Error();
+        return NoticeResult::Failed;
+    }
+    dbus_uint32_t id = FirstUint(*dbus, reply);
+    dbus->dbus_message_unref(reply);
+    if (withAction) {
+        StayForAction(bus, id, notice.showFile);
+        bus.Release();   // closing it here could cut the helper's socket
+    }
+    return NoticeResult::Shown;
+}
