@@ -111,12 +111,13 @@ packages() {
   v=$(version)
   # Windows's own line ends, so that Notepad shows the text as it is.
   sed 's/$/\r/' data/windows/README.txt >"$out/README.txt"
+  sed 's/$/\r/' LICENSE >"$out/LICENSE.txt"
   # wixl takes the files by paths relative to where it runs.
   (cd "$out" && wixl -a x64 -D Version="$v" -D Build=. -D Icon=envtune.ico \
      -o "envtune-$v-x64.msi" "$root/data/windows/envtune.wxs")
   rm -rf "$out/zip" "$out/envtune-$v-x64.zip"
   mkdir -p "$out/zip/Envtune-$v"
-  cp "$out/envtune.exe" "$out/SDL2.dll" "$out/README.txt" "$out/zip/Envtune-$v/"
+  cp "$out/envtune.exe" "$out/SDL2.dll" "$out/README.txt" "$out/LICENSE.txt" "$out/zip/Envtune-$v/"
   (cd "$out/zip" && zip -qr "../envtune-$v-x64.zip" "Envtune-$v")
   rm -rf "$out/zip"
   echo "built $out/envtune.exe, $out/envtune-$v-x64.msi and $out/envtune-$v-x64.zip"
@@ -144,7 +145,7 @@ tests() {
   tests/windows/wine_unit.sh "$out/tests/windows" "$prefix/bin" || failed=1
   tests/windows/wine_e2e.sh "$out/envtune.exe" "$out/linux/envtune" "$work/e2e" || failed=1
   tests/windows/wine_semantics.sh "$out" "$work/semantics" || failed=1
-  tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$work/msi" || failed=1
+  tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$out/envtune-$(version)-x64.zip" "$work/msi" || failed=1
   tests/windows/wine_window.sh "$out/envtune.exe" "$out/linux/envtune" "$work/window" || failed=1
   /usr/lib/wine/wineserver -w
   [ "$failed" = 0 ] || { echo "windows.sh test: failures above" >&2; exit 1; }

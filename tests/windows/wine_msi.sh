@@ -2,9 +2,10 @@
 # The MSI under wine: installed quietly, the program, its DLL, the Start-menu shortcut and the
 # uninstall entry are there; the installed program answers --version and saves once; removed
 # quietly, all of it is gone.
-# Usage: wine_msi.sh MSI WORK_FOLDER   (WINEPREFIX set by the caller)
+# The zip, unpacked anywhere, runs the same.
+# Usage: wine_msi.sh MSI ZIP WORK_FOLDER   (WINEPREFIX set by the caller)
 set -euo pipefail
-msi=$1 work=$2
+msi=$1 zip=$2 work=$3
 wine=${WINE:-/usr/lib/wine/wine64}
 failures=0
 check() {
@@ -18,8 +19,8 @@ rm -rf "$work"; mkdir -p "$work/C/_DAT"
 
 "$wine" msiexec /x "$code" /qn >/dev/null 2>&1 || true   # a copy a failed run left
 "$wine" msiexec /i "Z:$msi" /qn
-check "installed: envtune.exe and SDL2.dll in Program Files\\Envtune" \
-  test -f "$program_files/envtune.exe" -a -f "$program_files/SDL2.dll"
+check "installed: envtune.exe, SDL2.dll and the licence in Program Files\\Envtune" \
+  test -f "$program_files/envtune.exe" -a -f "$program_files/SDL2.dll" -a -f "$program_files/LICENSE.txt"
 check "installed: a Start-menu shortcut" bash -c "[ -n \"\$(find '$WINEPREFIX/drive_c' -name Envtune.lnk -path '*Start Menu*')\" ]"
 check "installed: the uninstall entry names Envtune" \
   bash -c "'$wine' reg query '$key' /v DisplayName 2>/dev/null | tr -d '\r' | grep -q 'Envtune'"
@@ -35,5 +36,13 @@ check "the installed program saves" bash -c "[ $save_status = 0 ] && [ -s '$work
 check "removed: the program folder is gone" test ! -e "$program_files/envtune.exe"
 check "removed: the shortcut is gone" bash -c "[ -z \"\$(find '$WINEPREFIX/drive_c' -name Envtune.lnk -path '*Start Menu*')\" ]"
 check "removed: the uninstall entry is gone" bash -c "! '$wine' reg query '$key' >/dev/null 2>&1"
+mkdir -p "$work/unzipped" "$work/Z/_DAT"
+unzip -q "$zip" -d "$work/unzipped"
+unpacked=$(ls -d "$work/unzipped"/Envtune-*)
+set +e
+ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=Z:$work/Z" ENVTUNE_KEYS="F10 F3" "$wine" "$unpacked/envtune.exe" \
+  >"$work/out" 2>"$work/err"; zip_status=$?
+set -e
+check "the zip: unpacked, the program saves" bash -c "[ $zip_status = 0 ] && [ -s '$work/Z/_DAT/note.env' ]"
 [ "$failures" -eq 0 ] || { echo "wine_msi: $failures failed" >&2; exit 1; }
 echo "wine_msi: all passed"
