@@ -25,6 +25,7 @@ cases=(
   "key script exhausted|dat|F10"
   "screenshot to standard output|dat|shot=- A-p \"7\" shot=- Esc Esc"
   "configuration past 1 MiB left as it was|bigcfg|F10 F3"
+  "configuration of 5 GiB (sparse) left as it was|hugecfg|F10 F3"
   "drive folder Zürich-Жук|utf8|A-r Tab Enter F10 F3"
 )
 
@@ -42,6 +43,8 @@ seed() {   # kind folder
     # Read from a file whose size the host reports wrongly (no 64-bit sizes) or that it cannot
     # tell from the next one (no identity), it would be overwritten.
     bigcfg) mkdir -p "$d/_DAT"; head -c 1100000 /dev/zero | tr '\0' 'x' >"$d/envtune.cfg" ;;
+    # Past 4 GiB a size in 32 bits would wrap round to a small one.
+    hugecfg) mkdir -p "$d/_DAT"; truncate -s 5G "$d/envtune.cfg" ;;
     utf8) mkdir -p "$d/_DAT"; printf 'u\r\n' >"$d/_DAT/ÜBER.NDB"; printf 'v\r\n' >"$d/_DAT/PLAIN.NDB" ;;
     empty) ;;
   esac

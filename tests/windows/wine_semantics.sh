@@ -78,6 +78,23 @@ set -e
 check "--frontend tty: one line pointing to the window, status 2" \
   bash -c "[ \$(cat '$work/status') = 2 ] && [ \$(wc -l <'$work/err') = 1 ] && grep -q 'not available on Windows; use the window: --frontend sdl' '$work/err'"
 
+# A drive folder named on the command line in letters outside ASCII (the command line in UTF-8).
+mkdir -p "$work/Zürich-Жук/_DAT"
+set +e
+"$wine" "$exe" --frontend headless --drive "C=Z:$work/Zürich-Жук" --keys "F10 F3" >"$work/out" 2>"$work/err"
+echo $? >"$work/status"
+set -e
+check "--drive C=...\\Zürich-Жук on the command line: the save lands there" \
+  bash -c "[ \$(cat '$work/status') = 0 ] && [ -s '$work/Zürich-Жук/_DAT/note.env' ] && grep -q 'wrote Z:$work/Zürich-Жук/_DAT/note.env' '$work/err'"
+
+# Keys piped in: standard input is no console, so it is the key script.
+mkdir -p "$work/piped/_DAT"
+set +e
+echo "F10 F3" | env -u DISPLAY ENVTUNE_DRIVES="C=Z:$work/piped" "$wine" "$exe" >"$work/out" 2>"$work/err"; echo $? >"$work/status"
+set -e
+check "keys piped into the program are its key script" \
+  bash -c "[ \$(cat '$work/status') = 0 ] && [ -s '$work/piped/_DAT/note.env' ]"
+
 set +e
 "$wine" "$exe" --version >"$work/out" 2>"$work/err"; echo $? >"$work/status"
 set -e

@@ -9,7 +9,15 @@
 
 namespace os {
 
-bool IsTerminal(int stream) { return _isatty(stream) != 0; }
+// A console, not any character device: _isatty says yes to NUL too.
+bool IsTerminal(int stream)
+{
+    const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    if (stream < 0 || stream > 2)
+        return false;
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(which[stream]), &mode) != 0;
+}
 
 void SetBinaryOutput()
 {
