@@ -50,9 +50,19 @@ seed() {   # kind folder
   esac
 }
 
-# Every file below the folder: its path as spelled and a digest of its bytes.
+# Every file below the folder: its path as spelled and a digest of its bytes (of a file past
+# 64 MiB, its size and its first and last MiB: the sparse one is not read through).
+digest() {
+  local size
+  size=$(stat -c %s "$1")
+  if [ "$size" -gt 67108864 ]; then
+    echo "$size $( (head -c 1048576 "$1"; tail -c 1048576 "$1") | sha256sum | cut -c1-16)"
+  else
+    sha256sum <"$1" | cut -c1-16
+  fi
+}
 tree() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while read -r f; do
-            if [ -d "$f" ]; then echo "$f/"; else echo "$f $(sha256sum <"$f" | cut -c1-16)"; fi; done); }
+            if [ -d "$f" ]; then echo "$f/"; else echo "$f $(digest "$f")"; fi; done); }
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r name kind keys <<<"$entry"
