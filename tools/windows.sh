@@ -97,7 +97,7 @@ program() {
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENVTUNE_WERROR=ON -DENVTUNE_TESTS=ON -DENVTUNE_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON >/dev/null
-  cmake --build "$out" --target envtune hold_open console_event
+  cmake --build "$out" --target envtune hold_open console_event exit_zero
   cp "$prefix/bin/SDL2.dll" "$out/"
   "$host-strip" "$out/envtune.exe" "$out/SDL2.dll"
 }

@@ -87,6 +87,22 @@ set -e
 check "--drive C=...\\Zürich-Жук on the command line: the save lands there" \
   bash -c "[ \$(cat '$work/status') = 0 ] && [ -s '$work/Zürich-Жук/_DAT/note.env' ] && grep -q 'wrote Z:$work/Zürich-Жук/_DAT/note.env' '$work/err'"
 
+# The desktop profile runs CGAGRAPH as a child program (CreateProcessW, no shell): status 0 loads
+# the graphics driver, another ends the program as DOS would.
+mkdir -p "$work/desktop/_DAT"
+set +e
+ENVTUNE_FRONTEND=headless ENVTUNE_MACHINE=desktop CGAGRAPH="Z:$helpers/exit_zero.exe" ENVTUNE_DRIVES="C=Z:$work/desktop" \
+  ENVTUNE_KEYS="F10 F3" "$wine" "$exe" >"$work/out" 2>"$work/err"; echo $? >"$work/status"
+set -e
+check "desktop profile: a CGAGRAPH that succeeds loads the driver, the save works" \
+  bash -c "[ \$(cat '$work/status') = 0 ] && [ -s '$work/desktop/_DAT/note.env' ]"
+set +e
+ENVTUNE_FRONTEND=headless ENVTUNE_MACHINE=desktop CGAGRAPH="Z:$helpers/hold_open.exe" ENVTUNE_DRIVES="C=Z:$work/desktop" \
+  ENVTUNE_KEYS="F10 F3" "$wine" "$exe" >"$work/out" 2>"$work/err"; echo $? >"$work/status"
+set -e
+check "desktop profile: a CGAGRAPH that fails ends the program with status 1" \
+  bash -c "[ \$(cat '$work/status') = 1 ] && tr -d '\r' <'$work/out' | cat - '$work/err' | grep -q 'CGAGRAPH not loaded'"
+
 # Keys piped in: standard input is no console, so it is the key script.
 mkdir -p "$work/piped/_DAT"
 set +e
