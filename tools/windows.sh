@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Envtune for Windows: `build` cross-compiles envtune.exe with mingw, with SDL2 and libpng built
+# Envtune for Windows: `build` cross-compiles envtune.exe with mingw, with SDL2, libpng and GoogleTest built
 # once from Debian's source packages into a cache outside the clone, and packs the MSI and the
 # zip; `test` runs what applies under wine.
 set -euo pipefail
