@@ -45,6 +45,24 @@ check "a file held open, not shared: the line says another program has it" \
 check "a file held open, not shared: the old text stays, the new one beside it" \
   bash -c "[ \"\$(cat '$work/held-deny/_DAT/NOTE.ENV')\" = \$'old\r' ] && cmp -s '$work/held-share/_DAT/NOTE.ENV' '$work/held-deny/_DAT'/.envtune-*"
 
+# Two runs saving into one folder take turns: while another run holds the folder's lock, a
+# save waits, and goes ahead once it is let go.
+d=$work/turns
+mkdir -p "$d/_DAT"
+rm -f "$work/ready" "$work/release"
+"$wine" "$helpers/hold_open.exe" lock "Z:$d/_DAT" "Z:$work/ready" "Z:$work/release" &
+holder=$!
+for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
+ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=Z:$d" ENVTUNE_KEYS="F10 F3" "$wine" "$exe" >"$work/out" 2>"$work/err" &
+saver=$!
+sleep 2
+[ -e "$d/_DAT/note.env" ] && waited=no || waited=yes
+touch "$work/release"
+wait "$holder" || true
+saved=0; wait "$saver" || saved=$?
+check "another run's folder lock: the save waits for it, then goes ahead" \
+  bash -c "[ $waited = yes ] && [ $saved = 0 ] && [ -s '$d/_DAT/note.env' ] && [ -z \"\$(ls -A '$d/_DAT' | grep -v '^note.env\$')\" ]"
+
 # Ctrl+C while a temporary is live removes it and ends the program; held, it waits for the hold
 # to end. A console comes from a terminal, as a user's Ctrl+C does.
 console_event() {   # ctrl-c|held

@@ -221,14 +221,23 @@ int Unlock(Handle handle)
     return UnlockFileEx(H(handle), 0, 1, 0, &at) ? 0 : LastErrno();
 }
 
+// Windows locks no folder handle, so the folder's lock is held on a file in it that goes with
+// the last handle (a crash included): a dot name, which DOS never lists. A run letting go of it
+// just now leaves it being deleted for a moment; the open is then tried again.
 int OpenFolder(const std::string& path, Handle* out)
 {
-    HANDLE h = CreateFileW(WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return *out = kNoHandle, LastErrno();
-    *out = Of(h);
-    return 0;
+    const std::wstring lockFile = WidePath(path + "/.envtune-lock");
+    for (int attempt = 0;; ++attempt) {
+        HANDLE h = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            *out = Of(h);
+            return 0;
+        }
+        if (GetLastError() != ERROR_ACCESS_DENIED || attempt == 10)
+            return *out = kNoHandle, LastErrno();
+        Sleep(10);
+    }
 }
 
 namespace {
