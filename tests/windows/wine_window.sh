@@ -63,6 +63,26 @@ program=
 # The virtual desktop goes with its last window; wine is done before its display goes.
 timeout 20 "$(dirname "$wine")/wineserver" -w || true
 
+# Without the virtual desktop each Windows window is an X window of its own: the title, and
+# closing it (Alt+F4) ends the program at once with status 0, nothing saved.
+mkdir -p "$work/own/C/_DAT"
+(cd "$work/own" && ENVTUNE_DRIVES="C=Z:$work/own/C" exec "$wine" "$exe" >"$work/own/out" 2>"$work/own/err") &
+program=$!
+titled=
+for _ in $(seq 200); do
+  titled=$(xdotool search --name '^Envtune$' 2>/dev/null | head -1) && [ -n "$titled" ] && break
+  sleep 0.1
+done
+[ -z "$titled" ] || { sleep 1; xdotool windowfocus "$titled" 2>/dev/null; xdotool key --window "$titled" alt+F4; } || true
+closed=1
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || { closed=0; break; }; sleep 0.1; done
+own_status=0; wait "$program" 2>/dev/null || own_status=$?
+program=
+check "the window is titled Envtune" test -n "$titled"
+check "closing the window ends the program, status 0, nothing saved" \
+  bash -c "[ $closed = 0 ] && [ $own_status = 0 ] && [ -z \"\$(ls -A '$work/own/C/_DAT')\" ]"
+timeout 20 "$(dirname "$wine")/wineserver" -w || true
+
 (cd "$work/linux" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$work/linux/C" \
    ENVTUNE_KEYS="shot=start.png \"66\" shot=typed.png F10 F3" "$linux" >/dev/null 2>&1) || true
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
