@@ -127,6 +127,39 @@ TEST_F(DosReplaceTest, WhereNoTemporaryCanTakeItsPlaceTheFileIsWrittenInPlace)
         std::printf("[ NOTE     ] not tried: %s\n", skipped.c_str());
 }
 
+TEST_F(DosReplaceTest, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    struct Case {
+        const char* text;
+        int oldMode;   // -1: no file before
+        mode_t umask;
+        int want;
+    };
+    const Case cases[] = {
+        {"a new file, umask 022", -1, 022, 0644},
+        {"a new file, umask 077", -1, 077, 0600},
+        {"a file of mode 0640", 0640, 022, 0640},
+        {"a file of mode 0606, wider than the umask allows", 0606, 077, 0606},
+    };
+    for (const Case& c : cases) {
+        std::string host = drive.Host("_DAT/NOTE.ENV");
+        fs::remove(host);
+        if (c.oldMode >= 0) {
+            drive.Write("_DAT/NOTE.ENV", "previous");
+            ASSERT_EQ(chmod(host.c_str(), static_cast<mode_t>(c.oldMode)), 0) << c.text;
+        }
+        mode_t before = umask(c.umask);
+        DosFile* f = DosFopenReplace("C:\\_DAT\\NOTE.ENV", "wb");
+        ASSERT_NE(f, nullptr) << c.text;
+        DosFputs("new", f);
+        EXPECT_EQ(DosFclose(f), 0) << c.text;
+        umask(before);
+        struct stat st;
+        ASSERT_EQ(stat(host.c_str(), &st), 0) << c.text;
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.want)) << c.text;
+    }
+}
+
 TEST_F(DosReplaceTest, WhatIsNotARegularFileIsNeitherReplacedNorWrittenThrough)
 {
     enum Kind { FIFO, SOCKET, LINK_TO_DEVICE, LINK_TO_NOTHING };

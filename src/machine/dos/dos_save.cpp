@@ -80,8 +80,10 @@ int OpenTemporary(const std::string& folder, uint32_t permissions, DosFile* f)
         f->tempHost.clear();
         return error;
     }
-    // The mode asked for at the creation is cut by the umask; the old file's is kept whole.
-    os::SetPermissions(f->handle, permissions);
+    // The mode asked for at the creation is cut by the umask, as a new file's should be; an
+    // old file's is kept whole.
+    if (f->target != os::kNoHandle)
+        os::SetPermissions(f->handle, permissions);
     return 0;
 }
 
