@@ -90,6 +90,21 @@ then ok "a full disk that the new text does not fit: old file kept, status 5, re
 else fail "no room: status $status, $(wc -c <"$d/_DAT/NOTE.ENV") bytes: $(cat "$work/err")"; fi
 undo "$d"
 
+# A complete new NOTE.ENV that can neither be renamed over the file (mounted on its own) nor be
+# written into it (its full file system has no block for it) stays where the line names it, also
+# when the run then saves envtune.cfg into the same folder (started in C:\_DAT).
+d="$work/m/kept"; mkdir -p "$d" "$work/m/src"; seed "$d"; : >"$d/_DAT/NOTE.ENV"; cp "$d/envtune.cfg" "$d/_DAT/"
+mount -t tmpfs -o size=64k tmpfs "$work/m/src"; : >"$work/m/src/NOTE.ENV"
+dd if=/dev/zero of="$work/m/src/filler" bs=4k 2>/dev/null || true
+mount --bind "$work/m/src/NOTE.ENV" "$d/_DAT/NOTE.ENV"
+(cd "$d/_DAT" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" "$envtune" -q \
+   >/dev/null 2>"$work/err"); status=$?
+kept=$(sed -n 's/.*; the new text is in //p' "$work/err")
+if [ $status -eq 5 ] && [ -n "$kept" ] && [ "$(base64 -w0 "$kept" 2>/dev/null)" = "$NEW_NOTE" ] && [ ! -s "$d/_DAT/NOTE.ENV" ]
+then ok "a complete temporary that cannot take the file's place stays where it is named"
+else fail "kept temporary: status $status, ${kept:-none named}$([ -e "$kept" ] || echo ' (gone)'): $(cat "$work/err")"; fi
+undo "$d"
+
 # Random SIGTERM and SIGKILL during saves on each path.
 for p in plain space immutable mounted; do
   cut=0; left=0; runs=0

@@ -276,6 +276,8 @@ int Dos::CloseReplacement(DosFile* f)
         os::DropTemporary(f->tempSlot);
         reason += "; the new text is in " + f->tempHost;
         f->tempHost.clear();
+        keptTemporaries_.push_back(std::make_unique<os::OwnedHandle>(f->handle));
+        f->handle = os::kNoHandle;
     }
     NoteFailedSave(f->targetHost, reason);
     return EOF;
