@@ -105,6 +105,19 @@ then ok "a complete temporary that cannot take the file's place stays where it i
 else fail "kept temporary: status $status, ${kept:-none named}$([ -e "$kept" ] || echo ' (gone)'): $(cat "$work/err")"; fi
 undo "$d"
 
+# A name put in place by a rename lasts a power cut only once its folder is synced: after each
+# rename into a folder, that folder's fsync.
+d="$work/m/durable"; mkdir -p "$d"; seed "$d"; rm "$d/envtune.cfg"
+(cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" \
+   strace -f -qq -y -o "$work/trace" -e trace=rename,renameat,renameat2,fsync,fdatasync "$envtune" -q >/dev/null 2>&1)
+unsynced=$(awk '/rename/ { if (match($0, /, "[^"]*"/)) { t = substr($0, RSTART + 3, RLENGTH - 4);
+                             sub(/\/[^\/]*$/, "", t); due[t] = 1 } }
+                /fsync|fdatasync/ { if (match($0, /<[^>]*>/)) delete due[substr($0, RSTART + 1, RLENGTH - 2)] }
+                END { for (f in due) print f }' "$work/trace")
+[ "$(grep -c rename "$work/trace")" -eq 2 ] && [ -z "$unsynced" ] && ok "each folder a save renamed into is synced after it" ||
+  fail "folders not synced after a rename: ${unsynced:-?}: $(cat "$work/trace")"
+undo "$d"
+
 # Random SIGTERM and SIGKILL during saves on each path.
 for p in plain space immutable mounted; do
   cut=0; left=0; runs=0

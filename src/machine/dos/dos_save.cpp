@@ -126,6 +126,17 @@ bool SameAsAtOpen(const DosFile& f)
     return error == 0 && os::SameFile(now, f.targetInfo);
 }
 
+// A name put in a folder, by a rename or a new file, outlasts a power cut only once the folder
+// is synced. A host that cannot sync a folder has the file in place all the same.
+void SyncFolder(const std::string& folder)
+{
+    os::Handle h;
+    if (os::OpenFolder(folder, &h) != 0)
+        return;
+    os::Sync(h);
+    os::Close(h);
+}
+
 constexpr auto kLockWait = std::chrono::seconds(30);
 
 }  // namespace
@@ -221,6 +232,7 @@ int Dos::CloseReplacement(DosFile* f)
             os::SignalHold hold;
             os::DropTemporary(f->tempSlot);
             f->tempHost.clear();
+            SyncFolder(dosfs::FolderOf(f->targetHost));
             NoteHostFile(*f);
             return 0;
         }
@@ -232,6 +244,7 @@ int Dos::CloseReplacement(DosFile* f)
         if (!error) {
             os::DropTemporary(f->tempSlot);
             f->tempHost.clear();
+            SyncFolder(dosfs::FolderOf(f->targetHost));
             // Known by what it was made as: some hosts find an open file by the name it had.
             os::FileInfo placed;
             if (os::PathInfo(f->targetHost, true, &placed) != 0 || !os::SameFile(placed, f->tempInfo)) {
