@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <set>
 #include <memory>
+#include <thread>
 
 #include "machine/dos_fixture.h"
+#include "os/signals.h"
 #include "support/host_faults.h"
 
 namespace {
@@ -271,6 +273,62 @@ TEST_F(DosReplaceTest, ASignalThatEndsTheProgramDuringASaveTakesTheTemporaryWith
     struct sigaction now;
     ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// A program with other threads (the window's renderer has a dozen), in which a signal sent to
+// the process may be taken by any thread that does not block it.
+TEST_F(DosReplaceTest, ASignalTakenByAnotherThreadWaitsForTheEndOfAHold)
+{
+    struct Case {
+        const char* text;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"no temporary: the program's own action for the signal", false},
+        {"a temporary registered for clean-up", true},
+    };
+    for (const Case& c : cases) {
+        std::string temp = drive.Host("_DAT/HELD.TMP");
+        drive.Write("_DAT/HELD.TMP", "part");
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            alarm(10);
+            close(report[0]);
+            int idle[2];
+            if (pipe(idle) != 0)
+                _exit(2);
+            std::thread other([&idle] {
+                char b;
+                (void)!read(idle[0], &b, 1);
+            });
+            os::HoldSignals();
+            if (c.temporary)
+                os::AddTemporary(temp);
+            kill(getpid(), SIGTERM);
+            usleep(200 * 1000);   // time for the other thread to take it
+            char held = access(temp.c_str(), F_OK) == 0 ? 'h' : 'r';
+            (void)!write(report[1], &held, 1);
+            os::ReleaseSignals();
+            usleep(200 * 1000);
+            (void)!write(report[1], "x", 1);   // the signal ends the run before this
+            _exit(0);
+        }
+        close(report[1]);
+        std::string got;
+        char b;
+        while (read(report[0], &b, 1) == 1)
+            got += b;
+        close(report[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.text;
+        EXPECT_EQ(got, "h") << c.text << ": h held to the end of the hold, then ended there";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.text;
+        EXPECT_EQ(drive.Exists("_DAT/HELD.TMP"), !c.temporary) << c.text;
+        fs::remove(temp);
+    }
 }
 
 pid_t DeadProcess()
