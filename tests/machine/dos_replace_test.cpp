@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "machine/dos_fixture.h"
+#include "machine/host_notes.h"
 #include "os/signals.h"
 #include "support/host_faults.h"
 
@@ -273,6 +274,51 @@ TEST_F(DosReplaceTest, ASignalThatEndsTheProgramDuringASaveTakesTheTemporaryWith
     struct sigaction now;
     ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// Another program puts its own file under the name, or takes it away, while the save is open:
+// its file stays, and the save is a failure, named as every failed save is, never "wrote".
+TEST_F(DosReplaceTest, ASaveWhoseFileWasReplacedMeanwhileIsNamedAsFailed)
+{
+    enum Meanwhile { REPLACED, REMOVED, MADE };
+    struct Case {
+        const char* text;
+        bool before;   // a NOTE.ENV at the open
+        Meanwhile meanwhile;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"renamed over by another program", true, REPLACED, "theirs"},
+        {"removed by another program", true, REMOVED, nullptr},
+        {"made by another program where there was none", false, MADE, "theirs"},
+    };
+    for (const Case& c : cases) {
+        std::string host = drive.Host("_DAT/NOTE.ENV");
+        fs::remove(host);
+        if (c.before)
+            drive.Write("_DAT/NOTE.ENV", "previous");
+        TakeHostNotes();
+        DosFile* f = DosFopenReplace("C:\\_DAT\\NOTE.ENV", "wb");
+        ASSERT_NE(f, nullptr) << c.text;
+        DosFputs("new", f);
+        switch (c.meanwhile) {
+        case REPLACED:
+            WriteHostFile(drive.Host("THEIRS"), "theirs");
+            ASSERT_EQ(std::rename(drive.Host("THEIRS").c_str(), host.c_str()), 0) << c.text;
+            break;
+        case REMOVED: fs::remove(host); break;
+        case MADE: drive.Write("_DAT/NOTE.ENV", "theirs"); break;
+        }
+        EXPECT_EQ(DosFclose(f), EOF) << c.text;
+        EXPECT_TRUE(HostSaveFailed()) << c.text;
+        std::vector<std::string> notes = TakeHostNotes();
+        ASSERT_EQ(notes.size(), 1u) << c.text;
+        EXPECT_EQ(notes[0], "could not write " + host + ": another program replaced it during the save") << c.text;
+        EXPECT_EQ(Names(drive.Host("_DAT")), c.after ? "NOTE.ENV " : "") << c.text << ": no temporary beside it";
+        if (c.after) {
+            EXPECT_EQ(ReadHostFile(host), c.after) << c.text;
+        }
+    }
 }
 
 // A program with other threads (the window's renderer has a dozen), in which a signal sent to

@@ -138,6 +138,8 @@ void SyncFolder(const std::string& folder)
 }
 
 constexpr auto kLockWait = std::chrono::seconds(30);
+// Named as every failed save is, so that a script finds it by the same words.
+constexpr char kReplaced[] = "another program replaced it during the save";
 
 }  // namespace
 
@@ -225,7 +227,7 @@ int Dos::CloseReplacement(DosFile* f)
             return EOF;      // the destructor removes the part written
         }
         if (!f->newTarget && !SameAsAtOpen(*f)) {
-            HostNoteFailedSave(f->targetHost + " was replaced by another program during the save: not written");
+            NoteFailedSave(f->targetHost, kReplaced);
             return EOF;
         }
         if (f->newTarget) {
@@ -248,7 +250,7 @@ int Dos::CloseReplacement(DosFile* f)
             // Known by what it was made as: some hosts find an open file by the name it had.
             os::FileInfo placed;
             if (os::PathInfo(f->targetHost, true, &placed) != 0 || !os::SameFile(placed, f->tempInfo)) {
-                HostNoteFailedSave(f->targetHost + " was replaced by another program during the save");
+                NoteFailedSave(f->targetHost, kReplaced);
                 return EOF;
             }
             NoteHostFile(*f);
@@ -267,7 +269,7 @@ int Dos::CloseReplacement(DosFile* f)
     // no temporary could be made for another reason, or one is complete but cannot take the
     // file's place, it is the only way left.
     if (!SameAsAtOpen(*f)) {
-        HostNoteFailedSave(f->targetHost + " was replaced by another program during the save: not written");
+        NoteFailedSave(f->targetHost, kReplaced);
         return EOF;
     }
     os::FileInfo now;
