@@ -39,11 +39,13 @@ pthread_t owner;
 void OnEndSignal(int sig)
 {
     int savedErrno = errno;
+#ifndef __EMSCRIPTEN__   // the web page runs one thread, and has no pthread_kill
     if (!pthread_equal(pthread_self(), owner)) {
         pthread_kill(owner, sig);
         errno = savedErrno;
         return;
     }
+#endif
     for (Slot& s : slots) {
         if (s.used) {
             unlink(s.path);
