@@ -118,6 +118,25 @@ unsynced=$(awk '/rename/ { if (match($0, /, "[^"]*"/)) { t = substr($0, RSTART +
   fail "folders not synced after a rename: ${unsynced:-?}: $(cat "$work/trace")"
 undo "$d"
 
+# In place (folders that take no new file), a sync that fails and then a put-back of the old
+# bytes that fails too, as on a failing disk (both injected): the file is not cut to the old
+# length over the new text, and the line says that the old text could not be put back.
+d="$work/m/putback"; immutable_dat "$d"
+if [ -z "$(lsattr -d "$d/_DAT" 2>/dev/null | cut -c5 | tr -d -)" ]; then echo "skip  put-back: no immutable flag"
+else
+  keys='BS BS BS "11" F10 F3 Enter'
+  mkdir -p "$work/ref11"; seed "$work/ref11"; run "$work/ref11" "$keys"; new11=$(base64 -w0 "$work/ref11/envtune.cfg")
+  # The calls in place: NOTE.ENV's write and sync, envtune.cfg's write and sync (2nd, fails), the put-back (3rd write).
+  (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="$keys" strace -f -qq -o /dev/null \
+     -e trace=fsync,pwrite64 -e inject=fsync:error=EIO:when=2 -e inject=pwrite64:error=EIO:when=3 "$envtune" -q \
+     >/dev/null 2>"$work/err"); status=$?
+  if [ $status -eq 5 ] && [ "$(base64 -w0 "$d/envtune.cfg")" = "$new11" ] &&
+     grep -qx "envtune: could not write $d/envtune.cfg: Input/output error; the old text could not be put back" "$work/err"
+  then ok "a put-back that fails too leaves the written text whole and says so"
+  else fail "put-back: status $status, envtune.cfg $(wc -c <"$d/envtune.cfg") bytes: $(cat "$work/err")"; fi
+fi
+undo "$d"
+
 # Random SIGTERM and SIGKILL during saves on each path.
 for p in plain space immutable mounted; do
   cut=0; left=0; runs=0

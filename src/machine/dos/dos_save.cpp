@@ -97,8 +97,10 @@ int ReadAll(os::Handle h, uint64_t size, std::string* bytes)
 }
 
 // New bytes from offset 0, synced, then cut to length: at no moment is the file shorter than
-// the text it holds. Signals are held until it is done, or the old bytes are back.
-int WriteInPlace(os::Handle h, const std::string& text, const std::string& old)
+// the text it holds. Signals are held until it is done, or the old bytes are back. Where even
+// they cannot go back (a failing disk), the file is not cut to their length over what the
+// write left, and *notBack says so.
+int WriteInPlace(os::Handle h, const std::string& text, const std::string& old, bool* notBack)
 {
     os::SignalHold hold;
     size_t written = 0;
@@ -110,9 +112,12 @@ int WriteInPlace(os::Handle h, const std::string& text, const std::string& old)
     if (!error && text.size() < old.size())
         error = os::Sync(h);
     if (error) {
-        os::WriteAt(h, 0, old.data(), old.size(), &written);
-        os::Truncate(h, old.size());
-        os::Sync(h);
+        int back = os::WriteAt(h, 0, old.data(), old.size(), &written);
+        if (!back)
+            back = os::Truncate(h, old.size());
+        if (!back)
+            back = os::Sync(h);
+        *notBack = back != 0;
     }
     return error;
 }
@@ -275,16 +280,19 @@ int Dos::CloseReplacement(DosFile* f)
     os::FileInfo now;
     bool fits = os::Info(f->target, &now) == 0 && text.size() <= now.allocated;
     std::string old;
+    bool notBack = false;
     int inPlace = !f->targetReadable ? EACCES : ReadAll(f->target, now.size, &old);
     if (!inPlace && !complete && os::OutOfSpace(f->tempError) && !fits)
         inPlace = f->tempError;
     if (!inPlace)
-        inPlace = WriteInPlace(f->target, text, old);
+        inPlace = WriteInPlace(f->target, text, old, &notBack);
     if (!inPlace) {
         NoteHostFile(*f);
         return 0;   // a complete temporary goes with the destructor
     }
     std::string reason = os::ErrorText(inPlace);
+    if (notBack)
+        reason += "; the old text could not be put back";
     if (complete) {
         // The new text stays where it is, for the user to put in place.
         os::SignalHold hold;
