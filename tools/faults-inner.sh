@@ -11,6 +11,7 @@ mkdir -p "$work/m"
 OLD_NOTE=$(printf 'the previous NOTE.ENV%.0s' {1..8})   # 168 bytes, as large as the new one
 OLD_CFG=$'; kept\r\n[Settings]\r\nPageLength=50\r\n'
 fail() { echo "FAIL  $*"; failures=$((failures + 1)); }
+traces=$(strace -f -qq -o /dev/null true 2>/dev/null && echo yes)   # no tracing in some containers
 ok() { echo "ok    $*"; }
 
 run() {   # run C_FOLDER [KEYS]: the program on drive C, started in the drive's root
@@ -108,14 +109,16 @@ undo "$d"
 # A name put in place by a rename lasts a power cut only once its folder is synced: after each
 # rename into a folder, that folder's fsync.
 d="$work/m/durable"; mkdir -p "$d"; seed "$d"; rm "$d/envtune.cfg"
-(cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" \
-   strace -f -qq -y -o "$work/trace" -e trace=rename,renameat,renameat2,fsync,fdatasync "$envtune" -q >/dev/null 2>&1)
-unsynced=$(awk '/rename/ { if (match($0, /, "[^"]*"/)) { t = substr($0, RSTART + 3, RLENGTH - 4);
-                             sub(/\/[^\/]*$/, "", t); due[t] = 1 } }
-                /fsync|fdatasync/ { if (match($0, /<[^>]*>/)) delete due[substr($0, RSTART + 1, RLENGTH - 2)] }
-                END { for (f in due) print f }' "$work/trace")
-[ "$(grep -c rename "$work/trace")" -eq 2 ] && [ -z "$unsynced" ] && ok "each folder a save renamed into is synced after it" ||
-  fail "folders not synced after a rename: ${unsynced:-?}: $(cat "$work/trace")"
+if [ -z "$traces" ]; then echo "skip  folder sync: strace cannot trace here"; else
+  (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" \
+     strace -f -qq -y -o "$work/trace" -e trace=rename,renameat,renameat2,fsync,fdatasync "$envtune" -q >/dev/null 2>&1)
+  unsynced=$(awk '/rename/ { if (match($0, /, "[^"]*"/)) { t = substr($0, RSTART + 3, RLENGTH - 4);
+                               sub(/\/[^\/]*$/, "", t); due[t] = 1 } }
+                  /fsync|fdatasync/ { if (match($0, /<[^>]*>/)) delete due[substr($0, RSTART + 1, RLENGTH - 2)] }
+                  END { for (f in due) print f }' "$work/trace")
+  [ "$(grep -c rename "$work/trace")" -eq 2 ] && [ -z "$unsynced" ] && ok "each folder a save renamed into is synced after it" ||
+    fail "folders not synced after a rename: ${unsynced:-?}: $(cat "$work/trace")"
+fi
 undo "$d"
 
 # In place (folders that take no new file), a sync that fails and then a put-back of the old
@@ -123,6 +126,7 @@ undo "$d"
 # length over the new text, and the line says that the old text could not be put back.
 d="$work/m/putback"; immutable_dat "$d"
 if [ -z "$(lsattr -d "$d/_DAT" 2>/dev/null | cut -c5 | tr -d -)" ]; then echo "skip  put-back: no immutable flag"
+elif [ -z "$traces" ]; then echo "skip  put-back: strace cannot trace here"
 else
   keys='BS BS BS "11" F10 F3 Enter'
   mkdir -p "$work/ref11"; seed "$work/ref11"; run "$work/ref11" "$keys"; new11=$(base64 -w0 "$work/ref11/envtune.cfg")
