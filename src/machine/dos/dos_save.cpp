@@ -3,6 +3,7 @@
 // the file is overwritten in place without being truncated first, and only where the write
 // cannot run out of space or nothing else is possible, with the old bytes kept to put back.
 // The only complete copy of either text is never deleted.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -105,14 +106,17 @@ int WriteInPlace(os::Handle h, const std::string& text, const std::string& old, 
     os::SignalHold hold;
     size_t written = 0;
     int error = os::WriteAt(h, 0, text.data(), text.size(), &written);
+    size_t touched = std::min(written, old.size());   // past that, the old bytes are still there
     if (!error)
         error = os::Sync(h);
-    if (!error && text.size() < old.size())
+    if (!error && text.size() < old.size()) {
+        touched = old.size();
         error = os::Truncate(h, text.size());
+    }
     if (!error && text.size() < old.size())
         error = os::Sync(h);
     if (error) {
-        int back = os::WriteAt(h, 0, old.data(), old.size(), &written);
+        int back = os::WriteAt(h, 0, old.data(), touched, &written);
         if (!back)
             back = os::Truncate(h, old.size());
         if (!back)
