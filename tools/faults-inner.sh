@@ -11,6 +11,7 @@ mkdir -p "$work/m"
 OLD_NOTE=$(printf 'the previous NOTE.ENV%.0s' {1..8})   # 168 bytes, as large as the new one
 OLD_CFG=$'; kept\r\n[Settings]\r\nPageLength=50\r\n'
 fail() { echo "FAIL  $*"; failures=$((failures + 1)); }
+traces=$(strace -f -qq -o /dev/null true 2>/dev/null && echo yes)   # no tracing in some containers
 ok() { echo "ok    $*"; }
 
 run() {   # run C_FOLDER [KEYS]: the program on drive C, started in the drive's root
@@ -88,6 +89,56 @@ run "$d"; status=$?
 if [ $status -eq 5 ] && [ ! -s "$d/_DAT/NOTE.ENV" ] && grep -q "could not write $d/_DAT/NOTE.ENV: No space left on device" "$work/err"
 then ok "a full disk that the new text does not fit: old file kept, status 5, reason named"
 else fail "no room: status $status, $(wc -c <"$d/_DAT/NOTE.ENV") bytes: $(cat "$work/err")"; fi
+undo "$d"
+
+# A complete new NOTE.ENV that can neither be renamed over the file (mounted on its own) nor be
+# written into it (its full file system has no block for it) stays where the line names it, also
+# when the run then saves envtune.cfg into the same folder (started in C:\_DAT).
+d="$work/m/kept"; mkdir -p "$d" "$work/m/src"; seed "$d"; : >"$d/_DAT/NOTE.ENV"; cp "$d/envtune.cfg" "$d/_DAT/"
+mount -t tmpfs -o size=64k tmpfs "$work/m/src"; : >"$work/m/src/NOTE.ENV"
+dd if=/dev/zero of="$work/m/src/filler" bs=4k 2>/dev/null || true
+mount --bind "$work/m/src/NOTE.ENV" "$d/_DAT/NOTE.ENV"
+(cd "$d/_DAT" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" "$envtune" -q \
+   >/dev/null 2>"$work/err"); status=$?
+kept=$(sed -n 's/.*; the new text is in //p' "$work/err")
+if [ $status -eq 5 ] && [ -n "$kept" ] && [ "$(base64 -w0 "$kept" 2>/dev/null)" = "$NEW_NOTE" ] && [ ! -s "$d/_DAT/NOTE.ENV" ]
+then ok "a complete temporary that cannot take the file's place stays where it is named"
+else fail "kept temporary: status $status, ${kept:-none named}$([ -e "$kept" ] || echo ' (gone)'): $(cat "$work/err")"; fi
+undo "$d"
+
+# A name put in place by a rename lasts a power cut only once its folder is synced: after each
+# rename into a folder, that folder's fsync.
+d="$work/m/durable"; mkdir -p "$d"; seed "$d"; rm "$d/envtune.cfg"
+if [ -z "$traces" ]; then echo "skip  folder sync: strace cannot trace here"; else
+  (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" \
+     strace -f -qq -y -o "$work/trace" -e trace=rename,renameat,renameat2,fsync,fdatasync "$envtune" -q >/dev/null 2>&1)
+  unsynced=$(awk '/rename/ { if (match($0, /, "[^"]*"/)) { t = substr($0, RSTART + 3, RLENGTH - 4);
+                               sub(/\/[^\/]*$/, "", t); due[t] = 1 } }
+                  /fsync|fdatasync/ { if (match($0, /<[^>]*>/)) delete due[substr($0, RSTART + 1, RLENGTH - 2)] }
+                  END { for (f in due) print f }' "$work/trace")
+  [ "$(grep -c rename "$work/trace")" -eq 2 ] && [ -z "$unsynced" ] && ok "each folder a save renamed into is synced after it" ||
+    fail "folders not synced after a rename: ${unsynced:-?}: $(cat "$work/trace")"
+fi
+undo "$d"
+
+# In place (folders that take no new file), a sync that fails and then a put-back of the old
+# bytes that fails too, as on a failing disk (both injected): the file is not cut to the old
+# length over the new text, and the line says that the old text could not be put back.
+d="$work/m/putback"; immutable_dat "$d"
+if [ -z "$(lsattr -d "$d/_DAT" 2>/dev/null | cut -c5 | tr -d -)" ]; then echo "skip  put-back: no immutable flag"
+elif [ -z "$traces" ]; then echo "skip  put-back: strace cannot trace here"
+else
+  keys='BS BS BS "11" F10 F3 Enter'
+  mkdir -p "$work/ref11"; seed "$work/ref11"; run "$work/ref11" "$keys"; new11=$(base64 -w0 "$work/ref11/envtune.cfg")
+  # The calls in place: NOTE.ENV's write and sync, envtune.cfg's write and sync (2nd, fails), the put-back (3rd write).
+  (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="$keys" strace -f -qq -o /dev/null \
+     -e trace=fsync,pwrite64 -e inject=fsync:error=EIO:when=2 -e inject=pwrite64:error=EIO:when=3 "$envtune" -q \
+     >/dev/null 2>"$work/err"); status=$?
+  if [ $status -eq 5 ] && [ "$(base64 -w0 "$d/envtune.cfg")" = "$new11" ] &&
+     grep -qx "envtune: could not write $d/envtune.cfg: Input/output error; the old text could not be put back" "$work/err"
+  then ok "a put-back that fails too leaves the written text whole and says so"
+  else fail "put-back: status $status, envtune.cfg $(wc -c <"$d/envtune.cfg") bytes: $(cat "$work/err")"; fi
+fi
 undo "$d"
 
 # Random SIGTERM and SIGKILL during saves on each path.

@@ -12,6 +12,6 @@ kills=${2:-150}
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
   echo "faults: skipped: the mounts need root and a mount namespace of their own"; exit 0
 fi
-tools/install-deps.sh util-linux e2fsprogs >/dev/null
+tools/install-deps.sh util-linux e2fsprogs strace >/dev/null
 [ -x "$build/envtune" ] || { echo "faults: build $build/envtune first (tools/test.sh)"; exit 1; }
 exec unshare -m --propagation private -- "$BASH" tools/faults-inner.sh "$build" "$kills"

@@ -15,8 +15,11 @@
 #include <filesystem>
 #include <set>
 #include <memory>
+#include <thread>
 
 #include "machine/dos_fixture.h"
+#include "machine/host_notes.h"
+#include "os/signals.h"
 #include "support/host_faults.h"
 
 namespace {
@@ -125,6 +128,39 @@ TEST_F(DosReplaceTest, WhereNoTemporaryCanTakeItsPlaceTheFileIsWrittenInPlace)
     }
     if (!skipped.empty())
         std::printf("[ NOTE     ] not tried: %s\n", skipped.c_str());
+}
+
+TEST_F(DosReplaceTest, ANewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    struct Case {
+        const char* text;
+        int oldMode;   // -1: no file before
+        mode_t umask;
+        int want;
+    };
+    const Case cases[] = {
+        {"a new file, umask 022", -1, 022, 0644},
+        {"a new file, umask 077", -1, 077, 0600},
+        {"a file of mode 0640", 0640, 022, 0640},
+        {"a file of mode 0606, wider than the umask allows", 0606, 077, 0606},
+    };
+    for (const Case& c : cases) {
+        std::string host = drive.Host("_DAT/NOTE.ENV");
+        fs::remove(host);
+        if (c.oldMode >= 0) {
+            drive.Write("_DAT/NOTE.ENV", "previous");
+            ASSERT_EQ(chmod(host.c_str(), static_cast<mode_t>(c.oldMode)), 0) << c.text;
+        }
+        mode_t before = umask(c.umask);
+        DosFile* f = DosFopenReplace("C:\\_DAT\\NOTE.ENV", "wb");
+        ASSERT_NE(f, nullptr) << c.text;
+        DosFputs("new", f);
+        EXPECT_EQ(DosFclose(f), 0) << c.text;
+        umask(before);
+        struct stat st;
+        ASSERT_EQ(stat(host.c_str(), &st), 0) << c.text;
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.want)) << c.text;
+    }
 }
 
 TEST_F(DosReplaceTest, WhatIsNotARegularFileIsNeitherReplacedNorWrittenThrough)
@@ -238,6 +274,107 @@ TEST_F(DosReplaceTest, ASignalThatEndsTheProgramDuringASaveTakesTheTemporaryWith
     struct sigaction now;
     ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// Another program puts its own file under the name, or takes it away, while the save is open:
+// its file stays, and the save is a failure, named as every failed save is, never "wrote".
+TEST_F(DosReplaceTest, ASaveWhoseFileWasReplacedMeanwhileIsNamedAsFailed)
+{
+    enum Meanwhile { REPLACED, REMOVED, MADE };
+    struct Case {
+        const char* text;
+        bool before;   // a NOTE.ENV at the open
+        Meanwhile meanwhile;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"renamed over by another program", true, REPLACED, "theirs"},
+        {"removed by another program", true, REMOVED, nullptr},
+        {"made by another program where there was none", false, MADE, "theirs"},
+    };
+    for (const Case& c : cases) {
+        std::string host = drive.Host("_DAT/NOTE.ENV");
+        fs::remove(host);
+        if (c.before)
+            drive.Write("_DAT/NOTE.ENV", "previous");
+        TakeHostNotes();
+        DosFile* f = DosFopenReplace("C:\\_DAT\\NOTE.ENV", "wb");
+        ASSERT_NE(f, nullptr) << c.text;
+        DosFputs("new", f);
+        switch (c.meanwhile) {
+        case REPLACED:
+            WriteHostFile(drive.Host("THEIRS"), "theirs");
+            ASSERT_EQ(std::rename(drive.Host("THEIRS").c_str(), host.c_str()), 0) << c.text;
+            break;
+        case REMOVED: fs::remove(host); break;
+        case MADE: drive.Write("_DAT/NOTE.ENV", "theirs"); break;
+        }
+        EXPECT_EQ(DosFclose(f), EOF) << c.text;
+        EXPECT_TRUE(HostSaveFailed()) << c.text;
+        std::vector<std::string> notes = TakeHostNotes();
+        ASSERT_EQ(notes.size(), 1u) << c.text;
+        EXPECT_EQ(notes[0], "could not write " + host + ": another program replaced it during the save") << c.text;
+        EXPECT_EQ(Names(drive.Host("_DAT")), c.after ? "NOTE.ENV " : "") << c.text << ": no temporary beside it";
+        if (c.after) {
+            EXPECT_EQ(ReadHostFile(host), c.after) << c.text;
+        }
+    }
+}
+
+// A program with other threads (the window's renderer has a dozen), in which a signal sent to
+// the process may be taken by any thread that does not block it.
+TEST_F(DosReplaceTest, ASignalTakenByAnotherThreadWaitsForTheEndOfAHold)
+{
+    struct Case {
+        const char* text;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"no temporary: the program's own action for the signal", false},
+        {"a temporary registered for clean-up", true},
+    };
+    for (const Case& c : cases) {
+        std::string temp = drive.Host("_DAT/HELD.TMP");
+        drive.Write("_DAT/HELD.TMP", "part");
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            alarm(10);
+            close(report[0]);
+            int idle[2];
+            if (pipe(idle) != 0)
+                _exit(2);
+            std::thread other([&idle] {
+                char b;
+                (void)!read(idle[0], &b, 1);
+            });
+            os::HoldSignals();
+            if (c.temporary)
+                os::AddTemporary(temp);
+            kill(getpid(), SIGTERM);
+            usleep(200 * 1000);   // time for the other thread to take it
+            char held = access(temp.c_str(), F_OK) == 0 ? 'h' : 'r';
+            (void)!write(report[1], &held, 1);
+            os::ReleaseSignals();
+            usleep(200 * 1000);
+            (void)!write(report[1], "x", 1);   // the signal ends the run before this
+            _exit(0);
+        }
+        close(report[1]);
+        std::string got;
+        char b;
+        while (read(report[0], &b, 1) == 1)
+            got += b;
+        close(report[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.text;
+        EXPECT_EQ(got, "h") << c.text << ": h held to the end of the hold, then ended there";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.text;
+        EXPECT_EQ(drive.Exists("_DAT/HELD.TMP"), !c.temporary) << c.text;
+        fs::remove(temp);
+    }
 }
 
 pid_t DeadProcess()

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +172,9 @@ private:
     // Held from the first replacement of a run to its end, so that the files of one save come
     // from one run when two share a folder.
     os::OwnedHandle saveLock_;
+    // Complete temporaries that could not take their file's place, named to the user: held, and
+    // so locked, to the run's end, so that no sweep of this run or another takes them for stale.
+    std::vector<std::unique_ptr<os::OwnedHandle>> keptTemporaries_;
 };
 
 // Test seam: host folders as a user who is neither root nor their owner sees them (a folder

@@ -3,6 +3,7 @@
 // the file is overwritten in place without being truncated first, and only where the write
 // cannot run out of space or nothing else is possible, with the old bytes kept to put back.
 // The only complete copy of either text is never deleted.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -80,8 +81,10 @@ int OpenTemporary(const std::string& folder, uint32_t permissions, DosFile* f)
         f->tempHost.clear();
         return error;
     }
-    // The mode asked for at the creation is cut by the umask; the old file's is kept whole.
-    os::SetPermissions(f->handle, permissions);
+    // The mode asked for at the creation is cut by the umask, as a new file's should be; an
+    // old file's is kept whole.
+    if (f->target != os::kNoHandle)
+        os::SetPermissions(f->handle, permissions);
     return 0;
 }
 
@@ -95,22 +98,30 @@ int ReadAll(os::Handle h, uint64_t size, std::string* bytes)
 }
 
 // New bytes from offset 0, synced, then cut to length: at no moment is the file shorter than
-// the text it holds. Signals are held until it is done, or the old bytes are back.
-int WriteInPlace(os::Handle h, const std::string& text, const std::string& old)
+// the text it holds. Signals are held until it is done, or the old bytes are back. Where even
+// they cannot go back (a failing disk), the file is not cut to their length over what the
+// write left, and *notBack says so.
+int WriteInPlace(os::Handle h, const std::string& text, const std::string& old, bool* notBack)
 {
     os::SignalHold hold;
     size_t written = 0;
     int error = os::WriteAt(h, 0, text.data(), text.size(), &written);
+    size_t touched = std::min(written, old.size());   // past that, the old bytes are still there
     if (!error)
         error = os::Sync(h);
-    if (!error && text.size() < old.size())
+    if (!error && text.size() < old.size()) {
+        touched = old.size();
         error = os::Truncate(h, text.size());
+    }
     if (!error && text.size() < old.size())
         error = os::Sync(h);
     if (error) {
-        os::WriteAt(h, 0, old.data(), old.size(), &written);
-        os::Truncate(h, old.size());
-        os::Sync(h);
+        int back = os::WriteAt(h, 0, old.data(), touched, &written);
+        if (!back)
+            back = os::Truncate(h, old.size());
+        if (!back)
+            back = os::Sync(h);
+        *notBack = back != 0;
     }
     return error;
 }
@@ -124,7 +135,20 @@ bool SameAsAtOpen(const DosFile& f)
     return error == 0 && os::SameFile(now, f.targetInfo);
 }
 
+// A name put in a folder, by a rename or a new file, outlasts a power cut only once the folder
+// is synced. A host that cannot sync a folder has the file in place all the same.
+void SyncFolder(const std::string& folder)
+{
+    os::Handle h;
+    if (os::OpenFolder(folder, &h) != 0)
+        return;
+    os::Sync(h);
+    os::Close(h);
+}
+
 constexpr auto kLockWait = std::chrono::seconds(30);
+// Named as every failed save is, so that a script finds it by the same words.
+constexpr char kReplaced[] = "another program replaced it during the save";
 
 }  // namespace
 
@@ -216,13 +240,14 @@ int Dos::CloseReplacement(DosFile* f)
             return EOF;      // the destructor removes the part written
         }
         if (!f->newTarget && !SameAsAtOpen(*f)) {
-            HostNoteFailedSave(f->targetHost + " was replaced by another program during the save: not written");
+            NoteFailedSave(f->targetHost, kReplaced);
             return EOF;
         }
         if (f->newTarget) {
             os::SignalHold hold;
             os::DropTemporary(f->tempSlot);
             f->tempHost.clear();
+            SyncFolder(dosfs::FolderOf(f->targetHost));
             NoteHostFile(*f);
             return 0;
         }
@@ -234,10 +259,11 @@ int Dos::CloseReplacement(DosFile* f)
         if (!error) {
             os::DropTemporary(f->tempSlot);
             f->tempHost.clear();
+            SyncFolder(dosfs::FolderOf(f->targetHost));
             // Known by what it was made as: some hosts find an open file by the name it had.
             os::FileInfo placed;
             if (os::PathInfo(f->targetHost, true, &placed) != 0 || !os::SameFile(placed, f->tempInfo)) {
-                HostNoteFailedSave(f->targetHost + " was replaced by another program during the save");
+                NoteFailedSave(f->targetHost, kReplaced);
                 return EOF;
             }
             NoteHostFile(*f);
@@ -256,29 +282,34 @@ int Dos::CloseReplacement(DosFile* f)
     // no temporary could be made for another reason, or one is complete but cannot take the
     // file's place, it is the only way left.
     if (!SameAsAtOpen(*f)) {
-        HostNoteFailedSave(f->targetHost + " was replaced by another program during the save: not written");
+        NoteFailedSave(f->targetHost, kReplaced);
         return EOF;
     }
     os::FileInfo now;
     bool fits = os::Info(f->target, &now) == 0 && text.size() <= now.allocated;
     std::string old;
+    bool notBack = false;
     // Still held by the other program, the file takes no bytes in place either.
     int inPlace = f->targetHeld ? (error ? error : EBUSY) : !f->targetReadable ? EACCES : ReadAll(f->target, now.size, &old);
     if (!inPlace && !complete && os::OutOfSpace(f->tempError) && !fits)
         inPlace = f->tempError;
     if (!inPlace)
-        inPlace = WriteInPlace(f->target, text, old);
+        inPlace = WriteInPlace(f->target, text, old, &notBack);
     if (!inPlace) {
         NoteHostFile(*f);
         return 0;   // a complete temporary goes with the destructor
     }
     std::string reason = os::ErrorText(inPlace);
+    if (notBack)
+        reason += "; the old text could not be put back";
     if (complete) {
         // The new text stays where it is, for the user to put in place.
         os::SignalHold hold;
         os::DropTemporary(f->tempSlot);
         reason += "; the new text is in " + f->tempHost;
         f->tempHost.clear();
+        keptTemporaries_.push_back(std::make_unique<os::OwnedHandle>(f->handle));
+        f->handle = os::kNoHandle;
     }
     NoteFailedSave(f->targetHost, reason);
     return EOF;

@@ -1,5 +1,6 @@
 #include "os/signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,12 +28,24 @@ struct Slot {
 Slot slots[4];
 struct sigaction previous[kSignalCount];
 bool installed[kSignalCount];
+bool handlersOn = false;
 int slotsInUse = 0;
+// The thread that saves, holds and cleans up. A signal sent to the process may reach any thread
+// that does not block it (the window's renderer runs a dozen): such a one is handed on to this
+// thread, where a hold keeps it waiting.
+pthread_t owner;
 
-// Everything here is async-signal-safe: unlink, sigaction, raise.
+// Everything here is async-signal-safe: pthread_self, pthread_kill, unlink, sigaction, raise.
 void OnEndSignal(int sig)
 {
     int savedErrno = errno;
+#ifndef __EMSCRIPTEN__   // the web page runs one thread, and has no pthread_kill
+    if (!pthread_equal(pthread_self(), owner)) {
+        pthread_kill(owner, sig);
+        errno = savedErrno;
+        return;
+    }
+#endif
     for (Slot& s : slots) {
         if (s.used) {
             unlink(s.path);
@@ -53,6 +66,8 @@ void OnEndSignal(int sig)
 
 void InstallHandlers()
 {
+    owner = pthread_self();
+    handlersOn = true;
     for (int i = 0; i < kSignalCount; ++i) {
         struct sigaction current;
         // A signal the program ignores cannot end a save: nothing to clean up after it.
@@ -71,6 +86,7 @@ void InstallHandlers()
 
 void RestoreHandlers()
 {
+    handlersOn = false;
     for (int i = 0; i < kSignalCount; ++i) {
         if (installed[i])
             sigaction(kEndSignals[i], &previous[i], nullptr);
@@ -87,12 +103,17 @@ void HoldSignals()
     sigset_t all;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &heldFrom);
+    // Held in this thread only, a signal would reach the program's action in another one.
+    if (!handlersOn)
+        InstallHandlers();
 }
 
 void ReleaseSignals()
 {
     if (holds == 0 || --holds > 0)
         return;
+    if (slotsInUse == 0)
+        RestoreHandlers();
     sigprocmask(SIG_SETMASK, &heldFrom, nullptr);
 }
 
@@ -107,7 +128,7 @@ int AddTemporary(const std::string& path)
         std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         slots[i].used = 1;
-        if (slotsInUse++ == 0)
+        if (slotsInUse++ == 0 && !handlersOn)
             InstallHandlers();
         return i;
     }
@@ -122,7 +143,7 @@ void DropTemporary(int slot)
         return;
     slots[slot].used = 0;
     slots[slot].taken = false;
-    if (--slotsInUse == 0)
+    if (--slotsInUse == 0 && holds == 0)
         RestoreHandlers();
 }
 
