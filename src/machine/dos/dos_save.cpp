@@ -44,6 +44,26 @@ int OpenTarget(DosFile* f)
     return 0;
 }
 
+void LetTargetGo(DosFile* f)
+{
+    if (f->target != os::kNoHandle)
+        os::Close(f->target);
+    f->target = os::kNoHandle;
+}
+
+// The same file as at the open, or none: one put in its place meanwhile is not written over.
+int TakeTargetAgain(DosFile* f)
+{
+    os::FileInfo atOpen = f->targetInfo;
+    int error = OpenTarget(f);
+    if (!error && !os::SameFile(f->targetInfo, atOpen))
+        error = EEXIST;
+    f->targetInfo = atOpen;
+    if (error)
+        LetTargetGo(f);
+    return error;
+}
+
 // A new file under a name no one else has, registered for clean-up and locked before a signal
 // could find it unregistered or another run could take it for a stale one.
 int CreateLive(const std::string& path, uint32_t permissions, os::Handle* out, int* slot, os::FileInfo* made)
@@ -228,6 +248,7 @@ int Dos::CloseReplacement(DosFile* f)
     const std::string& text = f->out;
     int error = 0;
     bool complete = false;   // the temporary holds the whole new text
+    int takenAgain = 0;      // the old file could not be opened again after a failed rename
     if (f->handle != os::kNoHandle) {
         size_t written = 0;
         error = os::WriteAt(f->handle, 0, text.data(), text.size(), &written);
@@ -252,10 +273,16 @@ int Dos::CloseReplacement(DosFile* f)
             return 0;
         }
         os::SignalHold hold;
-        if (!error)
+        if (!error) {
+            // Windows replaces no file that is open, ours included: the old file is let go
+            // before the rename and taken again only for writing in place.
+            LetTargetGo(f);
             error = os::ReplaceByRename(f->tempHost, f->targetHost);
-        else
+            if (error && !f->targetHeld)
+                takenAgain = TakeTargetAgain(f);
+        } else {
             f->tempError = error;   // the disk filled: what is written of the temporary goes
+        }
         if (!error) {
             os::DropTemporary(f->tempSlot);
             f->tempHost.clear();
@@ -290,7 +317,9 @@ int Dos::CloseReplacement(DosFile* f)
     std::string old;
     bool notBack = false;
     // Still held by the other program, the file takes no bytes in place either.
-    int inPlace = f->targetHeld ? (error ? error : EBUSY) : !f->targetReadable ? EACCES : ReadAll(f->target, now.size, &old);
+    int inPlace = takenAgain;
+    if (!inPlace)
+        inPlace = f->targetHeld ? (error ? error : EBUSY) : !f->targetReadable ? EACCES : ReadAll(f->target, now.size, &old);
     if (!inPlace && !complete && os::OutOfSpace(f->tempError) && !fits)
         inPlace = f->tempError;
     if (!inPlace)
