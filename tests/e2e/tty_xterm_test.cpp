@@ -117,6 +117,33 @@ protected:
 
     EnvVars X() const { return {{"DISPLAY", server_->Display()}, {"PATH", "/usr/bin:/bin"}}; }
 
+    // The shell line an xterm runs: the program in the terminal view on the scratch drive,
+    // saying when it is ready, its standard error and its status kept in dir.
+    static std::string ProgramLine(Scratch& scratch, const std::string& dir, const char* after = "")
+    {
+        return "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch.Drive() + " ENVTUNE_READY_FD=3 " +
+               ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir + "err; echo $? >" + dir + "status" + after;
+    }
+
+    EnvVars XtermEnv(const std::string& dir) const
+    {
+        EnvVars env = X();
+        env.emplace_back("HOME", dir);
+        env.emplace_back("LC_ALL", "C.UTF-8");
+        return env;
+    }
+
+    // The xterm's window, focused for xdotool's keys; empty where none is found.
+    std::string FocusXterm()
+    {
+        std::string id;
+        if (RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id) != 0)
+            return "";
+        id = id.substr(0, id.find('\n'));
+        EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+        return id;
+    }
+
     // Until the display shows the screen (at wantScale, unless 0: a resize may leave the old
     // picture until the new one is drawn).
     bool Shows(const Framebuffer& expected, int* scale, std::string* why, int wantScale = 0)
@@ -150,20 +177,14 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
     // 230 x 40 cells of xterm's 6 x 13 font: 1380 x 520 pixels, so scale 2 fits with the last
     // row free; the largest sixel image is raised from xterm's 1000 x 1000 so that it may.
     const std::string dir = scratch_.Temp("");
-    const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch_.Drive() +
-                                " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
-                                "err; echo $? >" + dir + "status";
-    EnvVars env = X();
-    env.emplace_back("HOME", dir);
-    env.emplace_back("LC_ALL", "C.UTF-8");
+    const std::string program = ProgramLine(scratch_, dir);
+    const EnvVars env = XtermEnv(dir);
     Background xterm({xterm_, "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 1400x1000", "-geometry", "230x40+0+0",
                       "-e", "/bin/sh", "-c", program},
                      env, scratch_.Outside());
     ASSERT_TRUE(scratch_.WaitFile("ready", "\n")) << ReadHostFile(dir + "err");
-    std::string id;
-    ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
-    id = id.substr(0, id.find('\n'));
-    EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+    const std::string id = FocusXterm();
+    ASSERT_FALSE(id.empty()) << "no xterm window";
 
     std::string why;
     int scale = 0;
@@ -200,20 +221,14 @@ TEST_F(TtyXterm, SixelPictureIsTheScreenPixelForPixel)
 TEST_F(TtyXterm, ATooSmallStartIsMendedByEnlarging)
 {
     const std::string dir = scratch_.Temp("");
-    const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch_.Drive() +
-                                " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
-                                "err; echo $? >" + dir + "status";
-    EnvVars env = X();
-    env.emplace_back("HOME", dir);
-    env.emplace_back("LC_ALL", "C.UTF-8");
+    const std::string program = ProgramLine(scratch_, dir);
+    const EnvVars env = XtermEnv(dir);
     Background xterm({xterm_, "-ti", "vt340", "-xrm", "XTerm*maxGraphicSize: 1400x1000", "-geometry", "+0+0", "-e",
                       "/bin/sh", "-c", program},
                      env, scratch_.Outside());
     ASSERT_TRUE(scratch_.WaitFile("ready", "\n")) << ReadHostFile(dir + "err");
-    std::string id;
-    ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
-    id = id.substr(0, id.find('\n'));
-    EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+    const std::string id = FocusXterm();
+    ASSERT_FALSE(id.empty()) << "no xterm window";
 
     std::string why;
     int scale = 0;
@@ -266,12 +281,8 @@ TEST_F(TtyXterm, AltThroughTmux)
         Scratch scratch;
         const std::string dir = scratch.Temp("");
         WriteBytes(dir + "tmux.conf", c.conf);
-        const std::string program = "env ENVTUNE_FRONTEND=tty ENVTUNE_DRIVES=C=" + scratch.Drive() +
-                                    " ENVTUNE_READY_FD=3 " + ENVTUNE_BINARY + " 3>" + dir + "ready 2>" + dir +
-                                    "err; echo $? >" + dir + "status; exec sleep 600";
-        EnvVars env = X();
-        env.emplace_back("HOME", dir);
-        env.emplace_back("LC_ALL", "C.UTF-8");
+        const std::string program = ProgramLine(scratch, dir, "; exec sleep 600");
+        const EnvVars env = XtermEnv(dir);
         const std::vector<std::string> tmuxArgs = {tmux, "-S", dir + "tmux.sock", "-f", dir + "tmux.conf"};
         std::vector<std::string> args = {xterm_, "-geometry", "+0+0", "-e"};
         args.insert(args.end(), tmuxArgs.begin(), tmuxArgs.end());
@@ -279,10 +290,7 @@ TEST_F(TtyXterm, AltThroughTmux)
         {
             Background xterm(args, env, scratch.Outside());
             ASSERT_TRUE(scratch.WaitFile("ready", "\n")) << c.text;
-            std::string id;
-            ASSERT_EQ(RunHelper({xdotool_, "search", "--sync", "--class", "xterm"}, X(), &id), 0);
-            id = id.substr(0, id.find('\n'));
-            EXPECT_EQ(RunHelper({xdotool_, "windowfocus", "--sync", id}, X()), 0);
+            ASSERT_FALSE(FocusXterm().empty()) << c.text << ": no xterm window";
             EXPECT_EQ(RunHelper({xdotool_, "key", "--delay", "200", c.alt, "5", "F10", "F3"}, X()), 0);
             EXPECT_TRUE(scratch.WaitFile("status", "0\n")) << c.text << ": " << ReadHostFile(dir + "err");
         }

@@ -194,12 +194,14 @@ void ConfigureDrivesOrExit(Dos& dos, const std::string& shownAs = "ENVTUNE_DRIVE
 
 // The palmtop's names for the DOS services, forwarding to the machine's DOS.
 DosFile* DosFopen(const char* path, const char* mode);
-// Writes under a temporary name beside the file and puts it in the file's place only on a clean
-// close; a failed write or close leaves the old file as it was. Modes "w" and "wb".
+// Holds the whole new text until the close, then puts it in the file's place (a temporary beside
+// it, synced and renamed; else in place, never cut first); a save that fails leaves the old file
+// as it was and is named after the run. Modes "w" and "wb".
 DosFile* DosFopenReplace(const char* path, const char* mode);
-// Opens a file for reading only when it holds at most maxBytes. A larger one is not opened
-// (access denied); the user is told after the program ends, and no later open of this run
-// writes to it, so that what could not be read is not replaced by what was not read.
+// Opens a file for reading only when it holds at most maxBytes, and reads no further than that
+// should it grow or never end. A larger one is not opened (access denied); the user is told after
+// the program ends, and no later open of this run writes to it, so that what could not be read
+// is not replaced by what was not read.
 DosFile* DosFopenBounded(const char* path, const char* mode, uint32_t maxBytes);
 char* DosFgets(char* buffer, int size, DosFile* file);
 size_t DosFread(void* buffer, size_t size, size_t count, DosFile* file);
