@@ -136,13 +136,18 @@ class Client:
                 if reply["method"] == "Page.javascriptDialogOpening" and self.dialog_answer is not None:
                     self._send("Page.handleJavaScriptDialog", reply.get("sessionId"), {"accept": self.dialog_answer})
 
-    def open_page(self, url):
+    def new_page(self):
+        """A blank page, for settings that must be in place before the page loads."""
         target = self.call("Target.createTarget", url="about:blank")["targetId"]
         session = Session(self, self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"])
         session.call("Page.enable")
         session.call("Runtime.enable")
         # A headless page has the focus only when asked for; the canvas's key handler needs it.
         session.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        return session
+
+    def open_page(self, url):
+        session = self.new_page()
         session.call("Page.navigate", url=url)
         return session
 

@@ -432,11 +432,7 @@ class WebTest:
         browser = cdp.Chromium(self.args.chromium)
         try:
             client = browser.client
-            target = client.call("Target.createTarget", url="about:blank")["targetId"]
-            page = cdp.Session(client, client.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"])
-            page.call("Page.enable")
-            page.call("Runtime.enable")
-            page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+            page = client.new_page()
             page.call("Emulation.setDeviceMetricsOverride", **PHONE)
             page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
             page.call("Emulation.setEmulatedMedia", features=[{"name": "pointer", "value": "coarse"},
@@ -527,11 +523,7 @@ class WebTest:
         browser = cdp.Chromium(self.args.chromium)
         try:
             client = browser.client
-            target = client.call("Target.createTarget", url="about:blank")["targetId"]
-            page = cdp.Session(client, client.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"])
-            page.call("Page.enable")
-            page.call("Runtime.enable")
-            page.call("Emulation.setFocusEmulationEnabled", enabled=True)
+            page = client.new_page()
             # As where cookies are blocked: touching indexedDB throws.
             page.call("Page.addScriptToEvaluateOnNewDocument", source=(
                 "Object.defineProperty(window, 'indexedDB', { get: function() {"
