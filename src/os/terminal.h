@@ -4,9 +4,6 @@
 #include <cstddef>
 #include <string>
 
-// Standard input and output are both a terminal.
-bool TerminalOnStandardStreams();
-
 // Keeps the terminal's modes as they are, to be put back later; false with the reason.
 bool SaveTerminalModes(std::string* error);
 // Keys one by one, unechoed, with Ctrl+C still a signal; from the modes saved.

@@ -57,7 +57,7 @@ void ResumeAfterStop()
 
 bool EnterTerminal(std::string* error)
 {
-    if (!TerminalOnStandardStreams()) {
+    if (!os::IsTerminal(0) || !os::IsTerminal(1)) {
         *error = "the terminal view needs a terminal on standard input and output";
         return false;
     }

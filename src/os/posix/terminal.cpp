@@ -80,8 +80,6 @@ void OnResize(int)
 
 }  // namespace
 
-bool TerminalOnStandardStreams() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
-
 bool SaveTerminalModes(std::string* error)
 {
     if (tcgetattr(STDIN_FILENO, &saved) != 0) {
