@@ -156,6 +156,12 @@ public:
             else
                 Pump(20);
         }
+        // What it wrote just before it ended is still in the terminal's buffer.
+        for (size_t seen = ~size_t{0}; status_ != -2 && seen != out_.size();) {
+            seen = out_.size();
+            if (!Pump(0))
+                break;
+        }
         return status_;
     }
 
