@@ -97,12 +97,13 @@ program() {
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENVTUNE_WERROR=ON -DENVTUNE_TESTS=ON -DENVTUNE_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON >/dev/null
-  cmake --build "$out" --target envtune hold_open console_event exit_zero
+  cmake --build "$out" --target envtune envtunew hold_open console_event exit_zero answer_box
   cp "$prefix/bin/SDL2.dll" "$out/"
-  "$host-strip" "$out/envtune.exe" "$out/SDL2.dll"
+  "$host-strip" "$out/envtune.exe" "$out/envtunew.exe" "$out/SDL2.dll"
 }
 
-version() { sed -n 's/^project(envtune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt; }
+# CMake's project version, as the build wrote it down.
+version() { cat "$out/version.txt"; }
 
 # The MSI (Program Files, a Start-menu shortcut with the icon, an uninstall entry) and a zip
 # for those who install nothing.

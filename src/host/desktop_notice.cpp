@@ -31,7 +31,8 @@ DesktopNotice NoticeOfWrites(const std::vector<std::string>& wroteLines)
             continue;
         std::string path = line.substr(sizeof kWrote - 1);
         notice.body += (notice.body.empty() ? "" : "\n") + line;
-        if (noteEnv.empty() && EndsWithNoCase(path, "/note.env"))
+        // The host's separator before the name: a slash, or a backslash in a Windows path.
+        if (noteEnv.empty() && (EndsWithNoCase(path, "/note.env") || EndsWithNoCase(path, "\\note.env")))
             noteEnv = path;
         if (notice.showFile.empty())
             notice.showFile = path;

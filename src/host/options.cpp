@@ -48,6 +48,12 @@ bool CheckTtyGraphics(const std::string& variable, const char* value, const std:
     return false;
 }
 
+#if defined(ENVTUNE_HAVE_TTY)
+const char kFrontends[] = "sdl, tty or headless";
+#else
+const char kFrontends[] = "sdl (the window) or headless";
+#endif
+
 struct SettingOption {
     const char* name;       // the long option
     const char* variable;   // the environment variable it overrides
@@ -63,7 +69,7 @@ struct SettingOption {
 const SettingOption kSettingOptions[] = {
     {"drive", "ENVTUNE_DRIVES", "L=FOLDER", true, nullptr, "drive L: on a host folder, repeatable"},
     {"machine", "ENVTUNE_MACHINE", "NAME", false, CheckMachine, "100lx, 200lx, 95lx or desktop"},
-    {"frontend", "ENVTUNE_FRONTEND", "NAME", false, CheckFrontend, "sdl, tty or headless"},
+    {"frontend", "ENVTUNE_FRONTEND", "NAME", false, CheckFrontend, kFrontends},
     {"keys", "ENVTUNE_KEYS", "SCRIPT", false, nullptr, "the headless front end's key script"},
     {"scale", "ENVTUNE_SCALE", "N", false, CheckSdlSetting, "window pixels per screen pixel, 1-16"},
     {"pixels", "ENVTUNE_PIXELS", "SHAPE", false, CheckSdlSetting, "square or tall"},
@@ -84,6 +90,20 @@ const FlagOption kFlagOptions[] = {
 
 constexpr int kFirstSetting = 256;   // getopt_long's value for the first setting option
 
+// What the help describes, by the program this is: the Windows build has no terminal view, so
+// its option is taken (a script written for Linux runs alike) but not offered.
+#if defined(ENVTUNE_HAVE_TTY)
+const char kWaysIn[] = "a window, a terminal view or a key script";
+const char kMoreHelp[] = " See envtune(1).";
+bool Offered(const SettingOption&) { return true; }
+#else
+const char kWaysIn[] = "a window or a key script. envtunew.exe beside this program is\n"
+                       "the same without a console, for the Start menu: it shows its messages in a\n"
+                       "message box";
+const char kMoreHelp[] = "\nSee README.txt beside the program.";
+bool Offered(const SettingOption& s) { return std::strcmp(s.name, "tty-graphics") != 0; }
+#endif
+
 std::string UsageLine()
 {
     std::string line = "usage: envtune", row = line;
@@ -91,7 +111,8 @@ std::string UsageLine()
     for (const FlagOption& f : kFlagOptions)
         words.push_back(std::string("[-") + f.letter + "]");
     for (const SettingOption& s : kSettingOptions)
-        words.push_back(std::string("[--") + s.name + " " + s.argument + "]" + (s.repeatable ? "..." : ""));
+        if (Offered(s))
+            words.push_back(std::string("[--") + s.name + " " + s.argument + "]" + (s.repeatable ? "..." : ""));
     for (const std::string& word : words) {
         if (row.size() + 1 + word.size() > 79) {
             line += "\n             ";
@@ -107,7 +128,7 @@ std::string HelpText()
 {
     std::string text = UsageLine() +
                        "\nSets up the NoteTaker of an HP 100LX/200LX palmtop (C:\\_DAT\\NOTE.ENV) in an\n"
-                       "emulated palmtop: a window, a terminal view or a key script.\n\n";
+                       "emulated palmtop: " + kWaysIn + ".\n\n";
     auto row = [&](std::string left, const std::string& help) {
         left.resize(left.size() < 26 ? 26 : left.size() + 1, ' ');
         text += left + help + "\n";
@@ -115,8 +136,10 @@ std::string HelpText()
     for (const FlagOption& f : kFlagOptions)
         row(std::string("  -") + f.letter + ", --" + f.name, f.help);
     for (const SettingOption& s : kSettingOptions)
-        row(std::string("      --") + s.name + " " + s.argument, std::string(s.help) + " (" + s.variable + ")");
-    text += "\nEach option overrides the environment variable in brackets. See envtune(1).\n\n" + BugReportText();
+        if (Offered(s))
+            row(std::string("      --") + s.name + " " + s.argument, std::string(s.help) + " (" + s.variable + ")");
+    text += std::string("\nEach option overrides the environment variable in brackets.") + kMoreHelp + "\n\n" +
+            BugReportText();
     return text;
 }
 

@@ -28,8 +28,12 @@ std::string NameAsStored(const std::string& folder, const std::string& name);
 std::string CurrentFolder();
 // A full path on this host: "/..." on POSIX, "X:/..." or "//server/..." on Windows.
 bool IsAbsolutePath(const std::string& path);
-// The path in the form the machine joins with "/": Windows's backslashes become slashes.
+// The path in the form the machine joins with "/": Windows's backslashes become slashes, and a
+// separator at the end goes (a drive's root keeps its own).
 std::string MachinePath(std::string path);
+// A machine path as the host's own programs write it, for the lines a person reads: Windows
+// separates with backslashes.
+std::string ShownPath(std::string path);
 
 // The folder the system keeps programs' data in for this user, where it names one
 // (%LOCALAPPDATA% on Windows); empty where the user's environment decides (XDG on POSIX).

@@ -11,9 +11,6 @@ bool IsTerminal(int stream);
 void SetBinaryOutput();
 // Writes the bytes to an inherited descriptor, as far as it takes them.
 void WriteDescriptor(int fd, const char* bytes, size_t n);
-// Once the window is open: a console that Windows opened for this program alone (started from
-// the Start menu or Explorer) goes away; one shared with a command prompt stays.
-void LeaveOwnConsole();
 
 }  // namespace os
 

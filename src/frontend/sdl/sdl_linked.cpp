@@ -1,17 +1,34 @@
 // The window linked into the program (Windows, where a module cannot take the program's own
 // functions): the loader's answers, with SDL2.dll beside the program and the system's desktop
-// always there to open on.
+// always there to open on. SDL2.dll is a delayed import, loaded at the first call into it, so
+// it is loaded here first: a delayed import that cannot load would end the program.
+#include <filesystem>
+
 #include "frontend/sdl/sdl_frontend.h"
 #include "frontend/sdl/sdl_loader.h"
-#include "os/streams.h"
+#include "os/module.h"
+#include "os/process.h"
 
 namespace {
+// Why SDL2.dll does not load from beside the program; empty once it is loaded.
+const std::string& LibraryFailure()
+{
+    static const std::string why = [] {
+        std::string error;
+        const std::string self = os::ProgramPath();
+        const std::string dll = self.empty() ? std::string("SDL2.dll")
+                                             : (std::filesystem::path(self).parent_path() / "SDL2.dll").string();
+        return os::LoadModule(dll, &error) ? std::string() : error;
+    }();
+    return why;
+}
+
 // Asked once: the probe starts SDL's video, which then stays up for the window.
 const std::string& ProbeFailure()
 {
     static const std::string why = [] {
         std::string reason;
-        if (SdlDisplayAvailable(&reason))
+        if (!LibraryFailure().empty() || SdlDisplayAvailable(&reason))
             return std::string();
         return reason.empty() ? std::string("SDL gives no reason") : reason;
     }();
@@ -19,18 +36,24 @@ const std::string& ProbeFailure()
 }
 }  // namespace
 
-bool SdlWindowAvailable() { return ProbeFailure().empty(); }
+bool SdlWindowAvailable() { return LibraryFailure().empty() && ProbeFailure().empty(); }
 
 std::string SdlDisplayName() { return "(the desktop)"; }
 
-std::string SdlWindowUnavailable() { return "cannot open a window on the desktop: " + ProbeFailure(); }
+std::string SdlWindowUnavailable()
+{
+    if (!LibraryFailure().empty())
+        return "front end 'sdl' cannot be loaded: " + LibraryFailure();
+    return "cannot open a window on the desktop: " + ProbeFailure();
+}
 
-std::string SdlWindowFailure() { return ProbeFailure(); }
+std::string SdlWindowFailure() { return LibraryFailure().empty() ? ProbeFailure() : LibraryFailure(); }
 
 std::unique_ptr<KeySource> OpenSdlWindow(Machine& machine, std::string* error)
 {
-    std::unique_ptr<KeySource> window = MakeSdlFrontend(machine, error);
-    if (window)
-        os::LeaveOwnConsole();
-    return window;
+    if (!LibraryFailure().empty()) {
+        *error = "cannot open the window: " + LibraryFailure();
+        return nullptr;
+    }
+    return MakeSdlFrontend(machine, error);
 }

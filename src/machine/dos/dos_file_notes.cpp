@@ -5,6 +5,7 @@
 
 #include "machine/dos/dos_internal.h"
 #include "machine/host_notes.h"
+#include "os/folder.h"
 
 // Files read are named with the first file written, so a run that saved nothing says nothing.
 void Dos::NoteHostFile(const DosFile& file)
@@ -15,7 +16,7 @@ void Dos::NoteHostFile(const DosFile& file)
         return;
     }
     for (const std::string& read : readSoFar_)
-        HostNote(NoteKind::Info, "read " + read);
+        HostNote(NoteKind::Info, "read " + os::ShownPath(read));
     readSoFar_.clear();
-    HostNote(NoteKind::Info, "wrote " + file.host);
+    HostNote(NoteKind::Info, "wrote " + os::ShownPath(file.host));
 }

@@ -10,6 +10,7 @@
 
 #include "machine/dos/dos_internal.h"
 #include "machine/host_notes.h"
+#include "os/folder.h"
 #include "os/signals.h"
 
 namespace {
@@ -207,7 +208,7 @@ bool Dos::InsideDrives(const std::string& hostFolder) const
 
 void Dos::NoteFailedSave(const std::string& host, const std::string& reason)
 {
-    HostNoteFailedSave("could not write " + host + ": " + reason);
+    HostNoteFailedSave("could not write " + os::ShownPath(host) + ": " + reason);
 }
 
 int16_t Dos::OpenReplacement(const Resolved& r, DosFile* f)
@@ -335,7 +336,7 @@ int Dos::CloseReplacement(DosFile* f)
         // The new text stays where it is, for the user to put in place.
         os::SignalHold hold;
         os::DropTemporary(f->tempSlot);
-        reason += "; the new text is in " + f->tempHost;
+        reason += "; the new text is in " + os::ShownPath(f->tempHost);
         f->tempHost.clear();
         keptTemporaries_.push_back(std::make_unique<os::OwnedHandle>(f->handle));
         f->handle = os::kNoHandle;

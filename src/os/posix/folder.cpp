@@ -56,6 +56,8 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 
 std::string MachinePath(std::string path) { return path; }
 
+std::string ShownPath(std::string path) { return path; }
+
 std::string SystemDataFolder() { return std::string(); }
 
 std::tm LocalTime(int64_t seconds)

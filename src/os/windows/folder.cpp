@@ -74,6 +74,18 @@ std::string MachinePath(std::string path)
     for (char& c : path)
         if (c == '\\')
             c = '/';
+    // "D:\Palmtop\" is the folder D:\Palmtop, whose files are joined on with a slash of their own.
+    const size_t root = path.size() >= 2 && path[1] == ':' ? 3 : path.rfind("//", 0) == 0 ? 2 : 1;
+    while (path.size() > root && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string ShownPath(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
     return path;
 }
 

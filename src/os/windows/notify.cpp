@@ -1,5 +1,14 @@
 #include "os/notify.h"
 
-// Windows has no freedesktop notification service; the installed program's Start-menu run
-// shows its window, and what it wrote is named on standard error.
-NoticeResult ShowDesktopNotice(const DesktopNotice&, std::string*) { return NoticeResult::NoService; }
+#include "os/windows/window_program.h"
+
+// Windows has no freedesktop notification service. The window program, which has no console,
+// offers in its closing message box to show the file in Explorer; the console program's lines
+// are read where it runs.
+NoticeResult ShowDesktopNotice(const DesktopNotice& notice, std::string*)
+{
+    if (!os::windows::IsWindowProgram())
+        return NoticeResult::NoService;
+    os::windows::OfferToShowFile(notice.showFile);
+    return NoticeResult::Shown;
+}

@@ -6,8 +6,20 @@
 #include <cstdio>
 
 #include "os/windows/wide.h"
+#include "os/windows/window_program.h"
 
 namespace os {
+
+namespace {
+// Before main, so that the program's first line already goes where it can be read.
+const bool streamsStarted = [] {
+    if (windows::IsWindowProgram())
+        windows::StartWindowProgramStreams();
+    else
+        windows::StartConsoleText();
+    return true;
+}();
+}  // namespace
 
 // A console, not any character device: _isatty says yes to NUL too.
 bool IsTerminal(int stream)
@@ -23,13 +35,6 @@ void SetBinaryOutput()
 {
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
-}
-
-void LeaveOwnConsole()
-{
-    DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1)
-        FreeConsole();
 }
 
 void WriteDescriptor(int fd, const char* bytes, size_t n)
