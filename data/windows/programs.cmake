@@ -5,6 +5,8 @@
 # Both carry the icon, the version and a manifest that makes UTF-8 the code page of every
 # narrow call (paths, the environment, the command line) and lifts the 260-character limit.
 enable_language(RC)
+# The user's Pictures folder, for the window's screenshots, is a known folder of the shell's.
+target_link_libraries(envtune_os PUBLIC shell32 ole32 uuid)
 find_program(ENVTUNE_CONVERT convert REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(icons ${PROJECT_SOURCE_DIR}/data/icons/hicolor)

@@ -24,6 +24,8 @@
 #include "os/file.h"
 #include "os/folder.h"
 #include "os/process.h"
+#include "os/streams.h"
+#include "os/user.h"
 
 namespace {
 
@@ -115,6 +117,7 @@ private:
     uint64_t generation_ = 0;
     bool readySent_ = false;
     bool shotPending_ = false;
+    bool titled_ = false;   // the title tells of a screenshot
 };
 
 void ShutdownLive()
@@ -247,6 +250,10 @@ void SdlFrontend::Handle(const SDL_Event& event)
         presented_ = false;   // the texture's content is gone with the device
         return;
     case SDL_KEYDOWN:
+        if (titled_ && event.key.keysym.sym != SDLK_F12) {
+            SDL_SetWindowTitle(window_.get(), "Envtune");
+            titled_ = false;
+        }
         if (event.key.keysym.sym == SDLK_F12) {
             if (!event.key.repeat)
                 shotPending_ = true;
@@ -310,7 +317,12 @@ void SdlFrontend::Screenshot()
     char stamp[32];
     std::time_t now = std::time(nullptr);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    std::string base = os::CurrentFolder();
+    // Started from a terminal, the screenshot lands where the person is; started from a menu,
+    // the current folder is one nobody chose (the program's own, or a folder they cannot write):
+    // the pictures folder then.
+    std::string base = os::IsTerminal(2) ? std::string() : PicturesFolder();
+    if (base.empty())
+        base = os::CurrentFolder();
     if (base.empty())
         base.push_back('.');
     base.append("/envtune-").append(stamp);
@@ -320,10 +332,15 @@ void SdlFrontend::Screenshot()
     for (int n = 2; os::PathInfo(path, false, &taken) == 0; ++n)
         path.assign(base).append("-").append(std::to_string(n)).append(".png");
     std::string error = path + ": the window's picture cannot be read";
+    // The window's title says it too, until the next key: standard error may be a log.
+    std::string said;
     if (read && WriteRgbPng(path, src.w, src.h, rgb.data(), &error))
-        std::fprintf(stderr, "envtune: screenshot written to %s\n", path.c_str());
+        said = "screenshot written to " + os::ShownPath(path);
     else
-        std::fprintf(stderr, "envtune: no screenshot: %s\n", error.c_str());
+        said = "no screenshot: " + error;
+    std::fprintf(stderr, "envtune: %s\n", said.c_str());
+    SDL_SetWindowTitle(window_.get(), ("Envtune: " + said).c_str());
+    titled_ = true;
 }
 
 void SdlFrontend::SignalReady() { SignalReadyOnce(&readySent_); }

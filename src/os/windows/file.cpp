@@ -280,6 +280,11 @@ int RenameOverOpen(const std::wstring& from, const std::wstring& to)
 int ReplaceByRename(const std::string& from, const std::string& to)
 {
     const std::wstring wideFrom = WidePath(from), wideTo = WidePath(to);
+    // The new file keeps what DOS and Explorer know the old one by: hidden, system.
+    const DWORD old = GetFileAttributesW(wideTo.c_str()), kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (old != INVALID_FILE_ATTRIBUTES && (old & kept))
+        SetFileAttributesW(wideFrom.c_str(),
+                           (GetFileAttributesW(wideFrom.c_str()) & ~(kept | FILE_ATTRIBUTE_NORMAL)) | (old & kept));
     if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     const DWORD refused = GetLastError();
