@@ -30,6 +30,18 @@ std::wstring WidePath(const std::string& path)
     for (wchar_t& c : w)
         if (c == L'/')
             c = L'\\';
+    // Past MAX_PATH (248 for a folder) the plain form fails unless the system allows long paths
+    // (a registry setting, beside the manifest's longPathAware): the \\?\ form works on every
+    // system, for a full path with nothing left to resolve.
+    constexpr size_t kShortest = MAX_PATH - 12;
+    if (w.size() < kShortest || w.rfind(L"\\\\?\\", 0) == 0)
+        return w;
+    std::wstring full(GetFullPathNameW(w.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(full.empty() ? 0 : GetFullPathNameW(w.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
+        return L"\\\\?\\" + full;
+    if (full.rfind(L"\\\\", 0) == 0 && full.rfind(L"\\\\.\\", 0) != 0 && full.rfind(L"\\\\?\\", 0) != 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
     return w;
 }
 
