@@ -105,23 +105,74 @@ program() {
 # CMake's project version, as the build wrote it down.
 version() { cat "$out/version.txt"; }
 
-# The MSI (Program Files, a Start-menu shortcut with the icon, an uninstall entry) and a zip
-# for those who install nothing.
+# The licences of what the programs carry besides Envtune's own: SDL2 (SDL2.dll), libpng and
+# zlib (linked in), and winpthreads (the threads of the C++ runtime, linked in).
+notices() {
+  local sdl png
+  sdl=$(ls -d "$cache/src"/libsdl2-*/ | head -1)
+  png=$(ls -d "$cache/src"/libpng1.6-*/ | head -1)
+  echo "Envtune for Windows carries these libraries, each under its own licence."
+  echo
+  echo "== SDL2 $(basename "$sdl" | sed 's/^libsdl2-//; s/+dfsg$//') (SDL2.dll) =="
+  echo
+  cat "$sdl/LICENSE.txt"
+  echo
+  echo "== libpng $(basename "$png" | sed 's/^libpng1.6-//') (in envtune.exe and envtunew.exe) =="
+  echo
+  cat "$png/LICENSE"
+  echo
+  echo "== zlib (in envtune.exe and envtunew.exe) =="
+  echo
+  # zlib's licence is the opening comment of its header.
+  awk '/^\/\* zlib.h/ { on = 1 } on { print } on && /\*\// { exit }' /usr/$host/include/zlib.h
+  echo
+  echo "== winpthreads, of the mingw-w64 project (in envtune.exe and envtunew.exe) =="
+  echo
+  # Its paragraphs of Debian's machine-readable copyright, and the text of the expat licence.
+  awk '/^Files: mingw-w64-libraries\/winpthreads\// { on = 1 } /^Files:/ && !/winpthreads/ { on = 0 }
+       /^License: expat$/ && !on { lic = 1 } /^$/ { if (lic) print ""; lic = 0 } on || lic { print }' \
+    /usr/share/doc/mingw-w64-common/copyright
+}
+
+# The MSI, from the files packages() put beside the programs; a second call makes another build
+# of the same version, as CI does with every run.
+msi_package() {
+  # wixl takes the files by paths relative to where it runs.
+  (cd "$out" && wixl -a x64 -o "$1" envtune.wxs)
+  # What wixl leaves out or gets wrong: the File table's versions, which Windows Installer
+  # compares on an upgrade; an upgrade's inclusive maximum (a primary key, so the row is made
+  # again), so that a rebuild of the installed version replaces it rather than installing beside
+  # it; and the install location's action, run at once rather than in the script.
+  local msi=$1 v code sdl_version q=()
+  v=$(version)
+  sdl_version=$(awk -F'"' '/set\(PACKAGE_VERSION / { print $2; exit }' "$prefix/lib/cmake/SDL2/SDL2ConfigVersion.cmake")
+  code=$(msiinfo export "$msi" Property | awk '$1 == "UpgradeCode" { print toupper($2) }' | tr -d '\r')
+  q+=(-q "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'ENVTUNEUPGRADED'")
+  q+=(-q "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`)
+          VALUES ('$code', '0.0.0', '$v', 768, 'ENVTUNEUPGRADED')")
+  q+=(-q "UPDATE \`File\` SET \`Version\` = '$v.0', \`Language\` = '1033' WHERE \`File\` = 'envtune.exe' OR \`File\` = 'envtunew.exe'")
+  q+=(-q "UPDATE \`File\` SET \`Version\` = '$sdl_version.0', \`Language\` = '1033' WHERE \`File\` = 'SDL2.dll'")
+  q+=(-q "UPDATE \`CustomAction\` SET \`Type\` = 51 WHERE \`Action\` = 'SetInstallLocation' OR \`Action\` = 'PerUserFolder'")
+  msibuild "$msi" "${q[@]}"
+}
+
+# The MSI (a Start-menu shortcut with the icon, an uninstall entry) and a zip for those who
+# install nothing.
 packages() {
   local v
   v=$(version)
   # Windows's own line ends, so that Notepad shows the text as it is.
   sed 's/$/\r/' data/windows/README.txt >"$out/README.txt"
   sed 's/$/\r/' LICENSE >"$out/LICENSE.txt"
-  # wixl takes the files by paths relative to where it runs.
-  (cd "$out" && wixl -a x64 -D Version="$v" -D Build=. -D Icon=envtune.ico \
-     -o "envtune-$v-x64.msi" "$root/data/windows/envtune.wxs")
+  notices | sed 's/$/\r/' >"$out/THIRD-PARTY-NOTICES.txt"
+  msi_package "$out/envtune-$v-x64.msi"
   rm -rf "$out/zip" "$out/envtune-$v-x64.zip"
   mkdir -p "$out/zip/Envtune-$v"
-  cp "$out/envtune.exe" "$out/SDL2.dll" "$out/README.txt" "$out/LICENSE.txt" "$out/zip/Envtune-$v/"
+  cp "$out/envtune.exe" "$out/envtunew.exe" "$out/SDL2.dll" "$out/README.txt" "$out/LICENSE.txt" \
+     "$out/THIRD-PARTY-NOTICES.txt" "$out/zip/Envtune-$v/"
   (cd "$out/zip" && zip -qr "../envtune-$v-x64.zip" "Envtune-$v")
   rm -rf "$out/zip"
-  echo "built $out/envtune.exe, $out/envtune-$v-x64.msi and $out/envtune-$v-x64.zip"
+  echo "built $out/envtune.exe, envtunew.exe, envtune-$v-x64.msi and envtune-$v-x64.zip"
 }
 
 # A wine prefix of our own in the cache, made once; no Mono or Gecko asked for.
@@ -137,17 +188,23 @@ linux_reference() {
   cmake --build "$out/linux" --target envtune >/dev/null
 }
 
-tests() {
+tests() {   # the suites to run, all by default
+  local suites=" ${*:-unit e2e semantics msi window} "
   wine_prefix
   linux_reference
   local work=$out/test failed=0
   rm -rf "$work"; mkdir -p "$work"
   cmake --build "$out"
-  tests/windows/wine_unit.sh "$out/tests/windows" "$prefix/bin" || failed=1
-  tests/windows/wine_e2e.sh "$out/envtune.exe" "$out/linux/envtune" "$work/e2e" || failed=1
-  tests/windows/wine_semantics.sh "$out" "$work/semantics" || failed=1
-  tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$out/envtune-$(version)-x64.zip" "$work/msi" || failed=1
-  tests/windows/wine_window.sh "$out/envtune.exe" "$out/linux/envtune" "$work/window" || failed=1
+  [[ $suites != *" unit "* ]] || tests/windows/wine_unit.sh "$out/tests/windows" "$prefix/bin" || failed=1
+  [[ $suites != *" e2e "* ]] || tests/windows/wine_e2e.sh "$out/envtune.exe" "$out/linux/envtune" "$work/e2e" || failed=1
+  [[ $suites != *" semantics "* ]] || tests/windows/wine_semantics.sh "$out" "$work/semantics" || failed=1
+  if [[ $suites == *" msi "* ]]; then
+    mkdir -p "$work/msi-builds"
+    msi_package "$work/msi-builds/rebuilt.msi"
+    tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$work/msi-builds/rebuilt.msi" \
+      "$out/envtune-$(version)-x64.zip" "$work/msi" || failed=1
+  fi
+  [[ $suites != *" window "* ]] || tests/windows/wine_window.sh "$out" "$out/linux/envtune" "$work/window" || failed=1
   /usr/lib/wine/wineserver -w
   [ "$failed" = 0 ] || { echo "windows.sh test: failures above" >&2; exit 1; }
   echo "windows.sh test: all passed"
@@ -157,6 +214,6 @@ case "${1:-}" in
   deps) deps ;;
   libraries) deps; libraries ;;
   build) deps; libraries; program; packages ;;
-  test) deps; libraries; program; packages; tests ;;
-  *) echo "usage: tools/windows.sh build|test" >&2; exit 2 ;;
+  test) shift; deps; libraries; program; packages; tests "$@" ;;
+  *) echo "usage: tools/windows.sh build | test [unit e2e semantics msi window]" >&2; exit 2 ;;
 esac

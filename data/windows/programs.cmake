@@ -37,3 +37,6 @@ foreach(ENVTUNE_PROGRAM envtune envtunew)
   set_source_files_properties(${CMAKE_BINARY_DIR}/${ENVTUNE_PROGRAM}.rc PROPERTIES
                               OBJECT_DEPENDS "${ENVTUNE_ICON};${ENVTUNE_MANIFEST}")
 endforeach()
+
+# The installer's source with the version and the home page; tools/windows.sh runs wixl on it.
+configure_file(${PROJECT_SOURCE_DIR}/data/windows/envtune.wxs.in ${CMAKE_BINARY_DIR}/envtune.wxs @ONLY)

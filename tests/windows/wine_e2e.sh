@@ -80,9 +80,11 @@ for entry in "${cases[@]}"; do
   (cd "$run/windows/shots" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=Z:$run/windows/$drive" ENVTUNE_KEYS="$keys" \
      "$wine" "$exe" >"$run/windows/out" 2>"$run/windows/err"); echo $? >"$run/windows/status"
   set -e
-  # The notes name host paths: the drive's folder stands for itself on either side.
-  sed "s|$run/linux/$drive|DRIVE|g" "$run/linux/err" >"$run/linux/err.cmp"
-  sed "s|Z:$run/windows/$drive|DRIVE|g; s/\r$//" "$run/windows/err" >"$run/windows/err.cmp"
+  # The notes name host paths: the drive's folder stands for itself on either side, and the
+  # separators are each system's own (the Windows lines' backslashes are checked in
+  # wine_semantics.sh).
+  tr '\\' / <"$run/linux/err" | sed "s|$run/linux/$drive|DRIVE|g" >"$run/linux/err.cmp"
+  tr '\\' / <"$run/windows/err" | sed "s|Z:$run/windows/$drive|DRIVE|g; s/\r$//" >"$run/windows/err.cmp"
   verdict=ok
   for what in status out err.cmp; do
     cmp -s "$run/linux/$what" "$run/windows/$what" || { verdict="$what differs"; break; }

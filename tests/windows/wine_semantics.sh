@@ -19,6 +19,8 @@ envtune() {   # drive folder, keys; standard error to $work/err, status to $work
   echo $? >"$work/status"
   set -e
 }
+# A host path as the program's lines show it: wine's drive Z: with Windows's backslashes.
+shown() { local p="Z:$1"; echo "${p//\//\\}"; }
 rm -rf "$work"; mkdir -p "$work"
 
 # Another program has NOTE.ENV open. Sharing everything (most editors), the save replaces it;
@@ -41,7 +43,7 @@ check "a file held open, shared: the save replaces it" \
 held_open deny
 check "a file held open, not shared: status 5" bash -c "[ \$(cat '$work/held-deny.status') = 5 ]"
 check "a file held open, not shared: the line says another program has it" \
-  grep -q "could not write Z:$work/held-deny/_DAT/NOTE.ENV: the file is open in another program; the new text is in " "$work/held-deny.err"
+  grep -qF "could not write $(shown "$work/held-deny/_DAT/NOTE.ENV"): the file is open in another program; the new text is in $(shown "$work/held-deny/_DAT")\\.envtune-" "$work/held-deny.err"
 check "a file held open, not shared: the old text stays, the new one beside it" \
   bash -c "[ \"\$(cat '$work/held-deny/_DAT/NOTE.ENV')\" = \$'old\r' ] && cmp -s '$work/held-share/_DAT/NOTE.ENV' '$work/held-deny/_DAT'/.envtune-*"
 
@@ -87,7 +89,7 @@ set -e
 check "the default drive C: is %LOCALAPPDATA%\\Envtune\\C with its _DAT folder" \
   bash -c "[ \$(cat '$work/status') = 0 ] && [ -f '$default_c/_DAT/note.env' ] && [ -f '$default_c/envtune.cfg' ]"
 check "the default drive's notes name it as Windows spells it" \
-  grep -qF "wrote $(echo "$local_app_data" | tr '\\' /)/Envtune/C/_DAT/note.env" "$work/err"
+  grep -qxF "envtune: wrote $local_app_data\\Envtune\\C\\_DAT\\note.env" <(tr -d '\r' <"$work/err")
 
 # The terminal view is not built: one line that points to the window, status 2.
 set +e
@@ -103,7 +105,7 @@ set +e
 echo $? >"$work/status"
 set -e
 check "--drive C=...\\Zürich-Жук on the command line: the save lands there" \
-  bash -c "[ \$(cat '$work/status') = 0 ] && [ -s '$work/Zürich-Жук/_DAT/note.env' ] && grep -q 'wrote Z:$work/Zürich-Жук/_DAT/note.env' '$work/err'"
+  bash -c "[ \$(cat '$work/status') = 0 ] && [ -s '$work/Zürich-Жук/_DAT/note.env' ] && grep -qF 'wrote $(shown "$work/Zürich-Жук/_DAT/note.env")' '$work/err'"
 
 # The desktop profile runs CGAGRAPH as a child program (CreateProcessW, no shell): status 0 loads
 # the graphics driver, another ends the program as DOS would.
@@ -133,6 +135,67 @@ set +e
 "$wine" "$exe" --version >"$work/out" 2>"$work/err"; echo $? >"$work/status"
 set -e
 check "--version answers on standard output" bash -c "[ \$(cat '$work/status') = 0 ] && grep -qi 'envtune' '$work/out'"
+
+# A drive given with a backslash at its end: the lines name its files with one separator.
+mkdir -p "$work/trailing/_DAT"
+set +e
+"$wine" "$exe" --frontend headless --drive "C=$(shown "$work/trailing")\\" --keys "F10 F3" >"$work/out" 2>"$work/err"
+echo $? >"$work/status"
+set -e
+check "--drive C=...\\ (a trailing backslash): the lines say ...\\_DAT\\note.env" \
+  bash -c "[ \$(cat '$work/status') = 0 ] && grep -qxF 'envtune: wrote $(shown "$work/trailing/_DAT/note.env")' <(tr -d '\r' <'$work/err')"
+
+# NOTE.ENV hidden and system (as a palmtop's own file can be): a save keeps both.
+attributes() { "$wine" attrib "$(shown "$1")" 2>/dev/null | tr -d '\r' | cut -c1-11; }
+mkdir -p "$work/attributes/_DAT"; printf 'old\r\n' >"$work/attributes/_DAT/NOTE.ENV"
+"$wine" attrib +h "$(shown "$work/attributes/_DAT/NOTE.ENV")" >/dev/null
+"$wine" attrib +s "$(shown "$work/attributes/_DAT/NOTE.ENV")" >/dev/null
+before=$(attributes "$work/attributes/_DAT/NOTE.ENV")
+envtune "$work/attributes" "F10 F3"
+check "a save keeps NOTE.ENV's Hidden and System attributes" \
+  bash -c "[ \$(cat '$work/status') = 0 ] && ! grep -q old '$work/attributes/_DAT/NOTE.ENV' &&
+           [[ '$before' == *S*H* ]] && [ \"\$(attributes '$work/attributes/_DAT/NOTE.ENV')\" = '$before' ]"
+export -f attributes shown
+export wine
+
+# A drive folder past 260 characters, which Windows's plain paths do not reach (wine has no
+# such limit: this shows that the long form works, not that the short one would fail).
+long=$work/long/$(printf 'a%.0s' $(seq 100))/$(printf 'b%.0s' $(seq 100))
+mkdir -p "$long/_DAT"
+envtune "$long" "F10 F3"
+check "a drive folder of $(( ${#long} + 3 )) characters: the save lands there" \
+  bash -c "[ \$(cat '$work/status') = 0 ] && [ -s '$long/_DAT/note.env' ] && [ -s '$long/envtune.cfg' ]"
+
+# A console shows the lines in its own code page: the program writes them as wide text, so a
+# UTF-8 path comes out readable (wine's console on a pseudo-terminal, in UTF-8).
+mkdir -p "$work/Zürich-Жук-日本語 ☃/_DAT"
+LANG=C.UTF-8 script -qc "'$wine' '$exe' --frontend headless --keys 'F10 F3' --drive 'C=Z:$work/Zürich-Жук-日本語 ☃'" /dev/null |
+  perl -pe 's/\e\[[0-9;?]*[A-Za-z]//g' >"$work/console"
+check "a UTF-8 path written to a console is readable" \
+  grep -qF "wrote $(shown "$work/Zürich-Жук-日本語 ☃")" "$work/console"
+check "... and redirected, the lines stay UTF-8" \
+  bash -c "'$wine' '$exe' --frontend headless --keys 'F10 F3' --drive 'C=Z:$work/Zürich-Жук-日本語 ☃' 2>&1 |
+           grep -qF 'wrote $(shown "$work/Zürich-Жук-日本語 ☃")'"
+
+# SDL2.dll is loaded for the window only: the program alone answers --version and runs the key
+# script; the window asked for says what is missing.
+mkdir -p "$work/alone" "$work/alone-c/_DAT"
+cp "$exe" "$work/alone/"
+set +e
+"$wine" "$work/alone/envtune.exe" --version >"$work/out" 2>&1; version_status=$?
+"$wine" "$work/alone/envtune.exe" --frontend headless --drive "C=Z:$work/alone-c" --keys "F10 F3" >/dev/null 2>&1; keys_status=$?
+"$wine" "$work/alone/envtune.exe" --frontend sdl --drive "C=Z:$work/alone-c" >/dev/null 2>"$work/err"; window_status=$?
+set -e
+check "without SDL2.dll: --version" bash -c "[ $version_status = 0 ] && grep -q '^envtune ' '$work/out'"
+check "without SDL2.dll: the key script saves" bash -c "[ $keys_status = 0 ] && [ -s '$work/alone-c/_DAT/note.env' ]"
+check "without SDL2.dll: --frontend sdl names what is missing, status 2" \
+  bash -c "[ $window_status = 2 ] && grep -q \"front end 'sdl' cannot be loaded: .*SDL2.dll\" '$work/err'"
+
+# --help describes the Windows program.
+"$wine" "$exe" --help | tr -d '\r' >"$work/help"
+check "--help: the window program, README.txt, no terminal view" \
+  bash -c "grep -q envtunew.exe '$work/help' && grep -q README.txt '$work/help' &&
+           ! grep -q -e tty -e 'terminal view' -e 'envtune(1)' '$work/help'"
 
 [ "$failures" -eq 0 ] || { echo "wine_semantics: $failures failed" >&2; exit 1; }
 echo "wine_semantics: all passed"
