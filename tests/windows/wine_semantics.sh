@@ -147,6 +147,8 @@ check "--drive C=...\\ (a trailing backslash): the lines say ...\\_DAT\\note.env
 
 # NOTE.ENV hidden and system (as a palmtop's own file can be): a save keeps both.
 attributes() { "$wine" attrib "$(shown "$1")" 2>/dev/null | tr -d '\r' | cut -c1-11; }
+export -f attributes shown
+export wine
 mkdir -p "$work/attributes/_DAT"; printf 'old\r\n' >"$work/attributes/_DAT/NOTE.ENV"
 "$wine" attrib +h "$(shown "$work/attributes/_DAT/NOTE.ENV")" >/dev/null
 "$wine" attrib +s "$(shown "$work/attributes/_DAT/NOTE.ENV")" >/dev/null
@@ -155,12 +157,10 @@ envtune "$work/attributes" "F10 F3"
 check "a save keeps NOTE.ENV's Hidden and System attributes" \
   bash -c "[ \$(cat '$work/status') = 0 ] && ! grep -q old '$work/attributes/_DAT/NOTE.ENV' &&
            [[ '$before' == *S*H* ]] && [ \"\$(attributes '$work/attributes/_DAT/NOTE.ENV')\" = '$before' ]"
-export -f attributes shown
-export wine
 
 # A drive folder past 260 characters, which Windows's plain paths do not reach (wine has no
 # such limit: this shows that the long form works, not that the short one would fail).
-long=$work/long/$(printf 'a%.0s' $(seq 100))/$(printf 'b%.0s' $(seq 100))
+long=$work/long/$(printf 'a%.0s' $(seq 100))/$(printf 'b%.0s' $(seq 100))/$(printf 'c%.0s' $(seq 100))
 mkdir -p "$long/_DAT"
 envtune "$long" "F10 F3"
 check "a drive folder of $(( ${#long} + 3 )) characters: the save lands there" \

@@ -83,9 +83,10 @@ for _ in $(seq 200); do
   titled=$(xdotool search --name '^Envtune$' 2>/dev/null | head -1) && [ -n "$titled" ] && break
   sleep 0.1
 done
-[ -z "$titled" ] || { sleep 1; xdotool windowfocus "$titled" 2>/dev/null; xdotool key --window "$titled" alt+F4; } || true
+[ -z "$titled" ] || { sleep 1; xdotool windowfocus "$titled" 2>/dev/null; xdotool key alt+F4; } || true
 closed=1
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || { closed=0; break; }; sleep 0.1; done
+[ "$closed" = 0 ] || kill "$program" 2>/dev/null || true
 own_status=0; wait "$program" 2>/dev/null || own_status=$?
 program=
 check "the window is titled Envtune" test -n "$titled"
@@ -115,19 +116,28 @@ menu_start() {   # program, then its arguments; its status lands in $work/menu/s
   ( set +e; "$wine" start /wait /unix "$@" >"$work/menu/out" 2>"$work/menu/err"; echo $? >"$work/menu/status" ) &
   program=$!
 }
-palmtop_window() {   # waits for the palmtop's window; prints its id
+program_windows() {   # the X windows of envtune.exe or envtunew.exe named like the pattern
+  local w
+  for w in $(xdotool search --class '^envtunew?\.exe$' 2>/dev/null); do
+    xdotool getwindowname "$w" 2>/dev/null | grep -q "$1" && echo "$w"
+  done
+}
+palmtop_window() {   # waits for the palmtop's window and gives it the keyboard; prints its id
   local w=
   for _ in $(seq 150); do
-    w=$(xdotool search --classname '^envtunew?\.exe$' --name '^Envtune' 2>/dev/null | head -1) && [ -n "$w" ] && break
+    w=$(program_windows '^Envtune' | head -1) && [ -n "$w" ] && break
     sleep 0.1
   done
   [ -z "$w" ] || { sleep 1; xdotool windowfocus "$w" 2>/dev/null || true; echo "$w"; }
 }
-answer_box() {   # button: the box's text to $work/menu/box, whether X showed it to $work/menu/seen
+keys() { xdotool key --delay 150 "$@"; }
+answer_box() {   # button [palmtop window]: the box's text to $work/menu/box, whether X showed
+                 # a window of the program's other than the palmtop's to $work/menu/seen
   "$wine" "$helpers/answer_box.exe" "$1" 30 >"$work/menu/box.raw" &
   local answering=$! seen=no
   for _ in $(seq 300); do
-    [ -z "$(xdotool search --classname '^envtunew\.exe$' --name '^Envtune$' 2>/dev/null)" ] || { seen=yes; break; }
+    [ "$(consoles)" = 0 ] || echo console >>"$work/menu/consoles"
+    [ -z "$(program_windows '^Envtune$' | grep -vx "${2:-none}")" ] || { seen=yes; break; }
     kill -0 "$answering" 2>/dev/null || break
     sleep 0.1
   done
@@ -142,16 +152,18 @@ mkdir -p "$work/console/C/_DAT"
 menu_start "$exe" --drive "C=Z:$work/console/C"
 w=$(palmtop_window)
 console_seen=$(consoles)
-[ -z "$w" ] || xdotool key --window "$w" Escape
+[ -z "$w" ] || keys Escape
 finished >/dev/null
 check "the console program started from a shortcut shows a console (the check sees one)" test "$console_seen" -gt 0
+for _ in $(seq 50); do [ "$(consoles)" = 0 ] && break; sleep 0.1; done
+rm -f "$work/menu/consoles"
 
 menu_start "$build/envtunew.exe" --drive "C=Z:$work/menu/missing"
 answer_box ok
 check "the window program, a drive folder missing: the line in a message box" \
   grep -qxF "drive C: folder Z:${work//\//\\}\\menu\\missing does not exist" "$work/menu/box"
 check "... shown on the X display, no console window, status 2" \
-  bash -c "[ \$(cat '$work/menu/seen') = yes ] && [ $(consoles) = 0 ] && [ $(finished) = 2 ]"
+  bash -c "[ \$(cat '$work/menu/seen') = yes ] && [ ! -e '$work/menu/consoles' ] && [ $(finished) = 2 ]"
 check "... and nothing written to standard streams it does not have" \
   bash -c "[ ! -s '$work/menu/out' ] && [ ! -s '$work/menu/err' ]"
 
@@ -163,8 +175,8 @@ holder=$!
 for _ in $(seq 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
 menu_start "$build/envtunew.exe" --drive "C=Z:$work/held/C"
 w=$(palmtop_window)
-[ -z "$w" ] || { xdotool key --window "$w" --delay 150 F10 F3; sleep 1; xdotool key --window "$w" Return; }
-answer_box ok
+[ -z "$w" ] || { keys F10 F3; sleep 1; keys Return; }
+answer_box ok "$w"
 touch "$work/release"; wait "$holder" || true
 check "the window program, a failed save: named in a message box, status 5" \
   bash -c "grep -qF 'could not write Z:${work//\//\\}\\held\\C\\_DAT\\NOTE.ENV: the file is open in another program' '$work/menu/box' &&
@@ -178,18 +190,18 @@ menu_start "$build/envtunew.exe" --drive "C=Z:$work/saved/C"
 w=$(palmtop_window)
 title=
 if [ -n "$w" ]; then
-  xdotool key --window "$w" F12
+  keys F12
   for _ in $(seq 30); do title=$(xdotool getwindowname "$w"); [ "$title" != Envtune ] && break; sleep 0.1; done
-  xdotool key --window "$w" --delay 150 F10 F3
+  keys F10 F3
 fi
-answer_box yes
+answer_box yes "$w"
 shot=$(ls "$pictures"/envtune-*.png 2>/dev/null | head -1)
 check "F12 in the window program: the screenshot in the user's Pictures folder" test -n "$shot"
 check "... and the window's title says where" \
   test "$title" = "Envtune: screenshot written to C:\\users\\$(basename "$(dirname "$pictures")")\\Pictures\\$(basename "${shot:-none}")"
 check "the window program's save: the files written in a message box" \
   bash -c "grep -qxF 'wrote Z:${work//\//\\}\\saved\\C\\_DAT\\note.env' '$work/menu/box' &&
-           grep -qxF 'Show note.env in its folder?' '$work/menu/box' && [ $(finished) = 0 ]"
+           grep -qxF 'Show note.env in its folder?' '$work/menu/box' && [ \$(cat '$work/menu/seen') = yes ] && [ $(finished) = 0 ]"
 explorer=
 for _ in $(seq 100); do explorer=$(xdotool search --name '^_DAT$' 2>/dev/null | head -1) && [ -n "$explorer" ] && break; sleep 0.1; done
 check "... Yes shows the folder in Explorer" test -n "$explorer"
