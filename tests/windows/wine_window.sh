@@ -145,7 +145,7 @@ answer_box() {   # button [palmtop window]: the box's text to $work/menu/box, wh
   tr -d '\r' <"$work/menu/box.raw" >"$work/menu/box"
   echo "$seen" >"$work/menu/seen"
 }
-finished() { wait "$program" 2>/dev/null || true; program=; cat "$work/menu/status"; }
+finish() { wait "$program" 2>/dev/null || true; program=; status=$(cat "$work/menu/status"); }
 
 # The negative: the console program started the same way brings its console window.
 mkdir -p "$work/console/C/_DAT"
@@ -153,17 +153,18 @@ menu_start "$exe" --drive "C=Z:$work/console/C"
 w=$(palmtop_window)
 console_seen=$(consoles)
 [ -z "$w" ] || keys Escape
-finished >/dev/null
+finish
 check "the console program started from a shortcut shows a console (the check sees one)" test "$console_seen" -gt 0
 for _ in $(seq 50); do [ "$(consoles)" = 0 ] && break; sleep 0.1; done
 rm -f "$work/menu/consoles"
 
 menu_start "$build/envtunew.exe" --drive "C=Z:$work/menu/missing"
 answer_box ok
+finish
 check "the window program, a drive folder missing: the line in a message box" \
   grep -qxF "drive C: folder Z:${work//\//\\}\\menu\\missing does not exist" "$work/menu/box"
 check "... shown on the X display, no console window, status 2" \
-  bash -c "[ \$(cat '$work/menu/seen') = yes ] && [ ! -e '$work/menu/consoles' ] && [ $(finished) = 2 ]"
+  bash -c "[ \$(cat '$work/menu/seen') = yes ] && [ ! -e '$work/menu/consoles' ] && [ $status = 2 ]"
 check "... and nothing written to standard streams it does not have" \
   bash -c "[ ! -s '$work/menu/out' ] && [ ! -s '$work/menu/err' ]"
 
@@ -177,10 +178,11 @@ menu_start "$build/envtunew.exe" --drive "C=Z:$work/held/C"
 w=$(palmtop_window)
 [ -z "$w" ] || { keys F10 F3; sleep 1; keys Return; }
 answer_box ok "$w"
+finish
 touch "$work/release"; wait "$holder" || true
 check "the window program, a failed save: named in a message box, status 5" \
   bash -c "grep -qF 'could not write Z:${work//\//\\}\\held\\C\\_DAT\\NOTE.ENV: the file is open in another program' '$work/menu/box' &&
-           [ \$(cat '$work/menu/seen') = yes ] && [ $(finished) = 5 ]"
+           [ \$(cat '$work/menu/seen') = yes ] && [ $status = 5 ]"
 
 # A save: F12 first (the title says where the screenshot went), then the box names the files
 # and offers NOTE.ENV's folder in Explorer.
@@ -191,21 +193,24 @@ w=$(palmtop_window)
 title=
 if [ -n "$w" ]; then
   keys F12
-  for _ in $(seq 30); do title=$(xdotool getwindowname "$w"); [ "$title" != Envtune ] && break; sleep 0.1; done
+  for _ in $(seq 30); do title=$(xdotool getwindowname "$w" 2>/dev/null || true); [ "$title" != Envtune ] && break; sleep 0.1; done
   keys F10 F3
 fi
 answer_box yes "$w"
+finish
 shot=$(ls "$pictures"/envtune-*.png 2>/dev/null | head -1)
 check "F12 in the window program: the screenshot in the user's Pictures folder" test -n "$shot"
 check "... and the window's title says where" \
   test "$title" = "Envtune: screenshot written to C:\\users\\$(basename "$(dirname "$pictures")")\\Pictures\\$(basename "${shot:-none}")"
 check "the window program's save: the files written in a message box" \
   bash -c "grep -qxF 'wrote Z:${work//\//\\}\\saved\\C\\_DAT\\note.env' '$work/menu/box' &&
-           grep -qxF 'Show note.env in its folder?' '$work/menu/box' && [ \$(cat '$work/menu/seen') = yes ] && [ $(finished) = 0 ]"
+           grep -qxF 'Show note.env in its folder?' '$work/menu/box' && [ \$(cat '$work/menu/seen') = yes ] && [ $status = 0 ]"
 explorer=
 for _ in $(seq 100); do explorer=$(xdotool search --name '^_DAT$' 2>/dev/null | head -1) && [ -n "$explorer" ] && break; sleep 0.1; done
 check "... Yes shows the folder in Explorer" test -n "$explorer"
-[ -z "$explorer" ] || xdotool windowclose "$explorer" 2>/dev/null || true
+# Explorer stays until its window is closed; it is ours, so it goes by its process id.
+explorer_pid=$( [ -z "$explorer" ] || xdotool getwindowpid "$explorer" 2>/dev/null || true)
+[ -z "$explorer_pid" ] || kill "$explorer_pid" 2>/dev/null || true
 timeout 20 "$(dirname "$wine")/wineserver" -w || true
 [ "$failures" -eq 0 ] || { echo "wine_window: $failures failed" >&2; exit 1; }
 echo "wine_window: all passed"
