@@ -29,7 +29,9 @@ code=$(product_code "$msi") code2=$(product_code "$second")
 program_files=$(unix_path 'C:\Program Files\Envtune')
 per_user=$(unix_path "$("$wine" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')\\Programs\\Envtune")
 rm -rf "$work"; mkdir -p "$work/C/_DAT"
-for c in "$code" "$code2"; do "$wine" msiexec /x "$c" /qn >/dev/null 2>&1 || true; done   # a copy a failed run left
+# What a failed run may have left in this prefix of the tests' own.
+for c in "$code" "$code2"; do "$wine" msiexec /x "$c" /qn >/dev/null 2>&1 || true; done
+rm -rf "$program_files" "$per_user"
 
 check "two builds of one version are two products (new ProductCode)" test "$code" != "$code2"
 check "the package asks for no elevation (a standard user may install it)" \
