@@ -142,7 +142,7 @@ msi_package() {
   # What wixl leaves out or gets wrong: the File table's versions, which Windows Installer
   # compares on an upgrade; an upgrade's inclusive maximum (a primary key, so the row is made
   # again), so that a rebuild of the installed version replaces it rather than installing beside
-  # it; and the install location's action, run at once rather than in the script.
+  # it; and the actions that set properties, run at once rather than in the script.
   local msi=$1 v code sdl_version q=()
   v=$(version)
   sdl_version=$(awk -F'"' '/set\(PACKAGE_VERSION / { print $2; exit }' "$prefix/lib/cmake/SDL2/SDL2ConfigVersion.cmake")
@@ -153,6 +153,12 @@ msi_package() {
   q+=(-q "UPDATE \`File\` SET \`Version\` = '$v.0', \`Language\` = '1033' WHERE \`File\` = 'envtune.exe' OR \`File\` = 'envtunew.exe'")
   q+=(-q "UPDATE \`File\` SET \`Version\` = '$sdl_version.0', \`Language\` = '1033' WHERE \`File\` = 'SDL2.dll'")
   q+=(-q "UPDATE \`CustomAction\` SET \`Type\` = 51 WHERE \`Action\` = 'SetInstallLocation' OR \`Action\` = 'PerUserFolder'")
+  # wixl places actions said to come before or after another in no fixed order: the folder for
+  # a per-user install is set before the folders are resolved, the install location after.
+  for table in InstallExecuteSequence InstallUISequence; do
+    q+=(-q "UPDATE \`$table\` SET \`Sequence\` = 990 WHERE \`Action\` = 'PerUserFolder'")
+  done
+  q+=(-q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 1001 WHERE \`Action\` = 'SetInstallLocation'")
   msibuild "$msi" "${q[@]}"
 }
 
