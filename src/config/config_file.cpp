@@ -169,7 +169,8 @@ void LoadConfigFile(const char* name)
 int16_t WriteConfig(const char* name)
 {
     // Written beside the old file and put in its place only when complete.
-    DosFile* file = DosFopenReplace(name, "w");
+    // Never larger than the next run will read.
+    DosFile* file = DosFopenReplace(name, "w", CONFIG_MAX_BYTES);
     if (!file)
         return 0;
     ConfigEntry* e = firstEntry;

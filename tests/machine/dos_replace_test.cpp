@@ -469,11 +469,9 @@ TEST_F(DosReplaceTest, ASaveRemovesTheTemporariesThatEndedRunsLeftInItsFolder)
     EXPECT_TRUE(fs::is_directory(drive.Host("_DAT/.envtune-" + dead + "-3")));
     EXPECT_TRUE(drive.Exists(".envtune-" + dead + "-9")) << "only the folder saved into is cleaned";
 
-    f = DosFopenReplace("c:\\linked.txt", "wb");
-    ASSERT_NE(f, nullptr);
-    DosFputs("through", f);
-    ASSERT_EQ(DosFclose(f), 0);
-    EXPECT_EQ(ReadHostFile(drive.Outside() + "/NOTE.TXT"), "through");
+    // Not written through either: the file it leads to lies outside every drive.
+    EXPECT_EQ(DosFopenReplace("c:\\linked.txt", "wb"), nullptr);
+    EXPECT_EQ(ReadHostFile(drive.Outside() + "/NOTE.TXT"), "outside");
     EXPECT_EQ(ReadHostFile(drive.Outside() + "/.envtune-" + dead + "-4"), "the user's") << "swept outside the drives";
 }
 

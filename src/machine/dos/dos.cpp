@@ -8,7 +8,10 @@ Dos& D() { return TheMachine().DosDrives(); }
 }
 
 DosFile* DosFopen(const char* path, const char* mode) { return D().Fopen(path, mode); }
-DosFile* DosFopenReplace(const char* path, const char* mode) { return D().FopenReplace(path, mode); }
+DosFile* DosFopenReplace(const char* path, const char* mode, uint32_t maxBytes)
+{
+    return D().FopenReplace(path, mode, maxBytes);
+}
 DosFile* DosFopenBounded(const char* path, const char* mode, uint32_t maxBytes)
 {
     return D().FopenBounded(path, mode, maxBytes);

@@ -124,14 +124,14 @@ Found Reported(const dosfs::HostEntry& e)
 
 // DOS lists the directory itself and its parent first in every subdirectory, also where the
 // host refuses to list it, so that the way out is always there.
-void TakeListing(const void* owner, const DosFindData* find, const Dos::Resolved& r)
+void TakeListing(os::Host& host, const void* owner, const DosFindData* find, const Dos::Resolved& r)
 {
     listing = Listing{owner, find->searchDrive, find->searchDir, r.info, std::chrono::steady_clock::now(), false, false, {}, {}};
-    dosfs::ListHostDir(r.host, &listing.entries);
+    dosfs::ListHostDir(host, r.host, &listing.entries);
     if (!r.dos.empty()) {
         dosfs::HostEntry up{"..", "..", r.info};
         const std::string parent = dosfs::FolderOf(r.host);
-        if (os::PathInfo(parent, true, &up.info) != 0 || up.info.kind != os::Kind::Folder)
+        if (host.PathInfo(parent, true, &up.info) != 0 || up.info.kind != os::Kind::Folder)
             up.info = r.info;
         listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.info}, up});
     }
@@ -195,7 +195,7 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
     if (secondOfPair && Serves(this, find, r.info)) {
         listing.shared = true;
     } else {
-        TakeListing(this, find, r);
+        TakeListing(*host_, this, find, r);
         listing.second = secondOfPair;
     }
     return FindNext(find);
@@ -211,7 +211,7 @@ int16_t Dos::FindNext(DosFindData* find)
             return error;
         if (r.ignored || !r.isDir)
             return Fail(DOSERR_NO_MORE_FILES);
-        TakeListing(this, find, r);
+        TakeListing(*host_, this, find, r);
         listing.second = true;
     }
     const std::vector<Found>& found = listing.found;

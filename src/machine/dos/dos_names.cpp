@@ -26,7 +26,16 @@ bool AllNameChars(std::string_view part)
 // Symbolic links are followed; only files and directories are DOS's to see.
 bool Visible(const os::FileInfo& info) { return info.kind == os::Kind::Regular || info.kind == os::Kind::Folder; }
 
-// The host name could spell this DOS name, in any case: the test before any closer look.
+// What the host refuses to a user who is not root and does not own the folder: the bits for
+// others (4 to list it, 1 to look at what it holds).
+bool Refused(os::Host& host, const std::string& folder, uint32_t permission)
+{
+    os::FileInfo info;
+    return DosHostAccess().otherUser && host.PathInfo(folder, true, &info) == 0 && (info.permissions & permission) == 0;
+}
+}  // namespace
+
+// The test before any closer look.
 bool SameLetters(const char* hostName, const std::string& dosName)
 {
     for (char d : dosName) {
@@ -38,15 +47,6 @@ bool SameLetters(const char* hostName, const std::string& dosName)
     }
     return *hostName == '\0';
 }
-
-// What the host refuses to a user who is not root and does not own the folder: the bits for
-// others (4 to list it, 1 to look at what it holds).
-bool Refused(const std::string& folder, uint32_t permission)
-{
-    os::FileInfo info;
-    return DosHostAccess().otherUser && os::PathInfo(folder, true, &info) == 0 && (info.permissions & permission) == 0;
-}
-}  // namespace
 
 std::string Upper(std::string text)
 {
@@ -72,14 +72,14 @@ bool Fits83(const std::string& name, std::string* upper)
     return true;
 }
 
-bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
+bool ListHostDir(os::Host& host, const std::string& folder, std::vector<HostEntry>* entries)
 {
     entries->clear();
     std::vector<os::FolderEntry> listing;
-    if (Refused(folder, 04) || os::ListFolder(folder, &listing) != 0)
+    if (Refused(host, folder, 04) || host.ListFolder(folder, &listing) != 0)
         return false;
     ++DosHostAccess().listings;
-    const bool unreadable = Refused(folder, 01);
+    const bool unreadable = Refused(host, folder, 01);
     for (os::FolderEntry& f : listing) {
         HostEntry e;
         if (!Fits83(f.name, &e.dosName))
@@ -112,23 +112,23 @@ bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
     return true;
 }
 
-bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry)
+bool FindHostEntry(os::Host& host, const std::string& folder, const std::string& dosName, HostEntry* entry)
 {
     // Every path component is looked up here: only the names that spell this DOS name are
     // looked at closer, the byte-wise first usable one winning as in a listing. Capitals sort
     // before small letters, so the name in capitals wins whenever it is there and usable: one
     // look at it, in a folder that could be listed, spares reading the whole folder.
-    if (!DosHostAccess().otherUser && os::MayList(folder)) {
+    if (!DosHostAccess().otherUser && host.MayList(folder)) {
         os::FileInfo info;
-        if (os::PathInfo(folder + "/" + dosName, true, &info) == 0 && Visible(info)) {
-            *entry = HostEntry{dosName, os::NameAsStored(folder, dosName), info};
+        if (host.PathInfo(folder + "/" + dosName, true, &info) == 0 && Visible(info)) {
+            *entry = HostEntry{dosName, host.NameAsStored(folder, dosName), info};
             return true;
         }
     }
     std::vector<std::string> names;
-    if (Refused(folder, 04) || os::FolderNames(folder, &names) != 0)
+    if (Refused(host, folder, 04) || host.FolderNames(folder, &names) != 0)
         return false;
-    const bool unreadable = Refused(folder, 01);
+    const bool unreadable = Refused(host, folder, 01);
     bool found = false;
     for (std::string& hostName : names) {
         if (!SameLetters(hostName.c_str(), dosName))
@@ -137,7 +137,7 @@ bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEn
         if (found && hostName >= entry->hostName)
             continue;
         os::FileInfo info;
-        if (unreadable || os::PathInfo(folder + "/" + hostName, true, &info) != 0 || !Visible(info))
+        if (unreadable || host.PathInfo(folder + "/" + hostName, true, &info) != 0 || !Visible(info))
             continue;
         *entry = HostEntry{dosName, hostName, info};
         found = true;
