@@ -129,8 +129,13 @@ public:
     void SetCritErrAnswers(uint8_t ahBits) { critAnswers_ = ahBits; }
 
     // The host every file, listing, lock and signal hold goes through: the system's own, or a
-    // test's put in place before the first call (null puts the system's back).
-    void SetHost(os::Host* host) { host_ = host ? host : &os::SystemHost(); }
+    // test's put in place before the first call (null puts the system's back, ending the run's
+    // save lock).
+    void SetHost(os::Host* host)
+    {
+        saveLock_.reset();   // taken through the host it was taken from
+        host_ = host ? host : &os::SystemHost();
+    }
     os::Host& Host() { return *host_; }
 
     // One resolved DOS path: internal to the DOS layer, public for its helpers.
