@@ -193,6 +193,9 @@ private:
     // Held from the first replacement of a run to its end, so that the files of one save come
     // from one run when two share a folder.
     std::unique_ptr<os::HostHandle> saveLock_;
+    // The folder of the run's first save: the one lock of the run is taken there, also for a
+    // later file in another folder, so that every run takes the same lock first.
+    std::string saveLockFolder_;
 };
 
 // Test seam: host folders as a user who is neither root nor their owner sees them (a folder

@@ -44,7 +44,7 @@ std::string SaveErrorText(int error)
     switch (error) {
     // Named as every failed save is, so that a script finds it by the same words.
     case SAVEERR_REPLACED: return "another program replaced it during the save";
-    case SAVEERR_LOCK_BUSY: return "another run's save into the same folder did not end within 30 seconds";
+    case SAVEERR_LOCK_BUSY: return "another run's save did not end within 30 seconds";
     case SAVEERR_TOO_LARGE: return "the new text is larger than its reader takes";
     default: return os::ErrorText(error);
     }
@@ -147,10 +147,13 @@ int OpenTemporary(const std::string& folder, uint32_t permissions, DosFile* f)
 
 }  // namespace
 
-int Dos::TakeSaveLock(const std::string& folder)
+int Dos::TakeSaveLock(const std::string& firstFolder)
 {
     if (saveLock_)
         return 0;
+    if (saveLockFolder_.empty())
+        saveLockFolder_ = firstFolder;
+    const std::string& folder = saveLockFolder_;
     os::Handle h;
     if (int error = host_->OpenFolder(folder, &h))
         return error;
