@@ -139,6 +139,7 @@ ProcessResult Scratch::RunWith(const std::vector<std::string>& args, const std::
     o.env = env;
     o.cwd = cwd.empty() ? outside_ : cwd;
     o.fileSizeLimit = fileSizeLimit;
+    o.fileSizeSignal = fileSizeSignal_;
     o.uid = uid_;
     o.gid = gid_;
     ProcessResult r = RunProcess(o);

@@ -36,7 +36,7 @@ constexpr int kValgrindSlowdown = 10;
         _exit(126);
     if (o.fileSizeLimit >= 0) {
         // An ignored SIGXFSZ stays ignored across exec: writes past the limit fail with EFBIG.
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, o.fileSizeSignal ? SIG_DFL : SIG_IGN);
         struct rlimit limit = {static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);
