@@ -524,7 +524,7 @@ TEST_F(DosReplaceTest, WhatStandsInTheFilesPlaceIsNamedInTheFailedSave)
         case LOOP: fs::create_symlink(host, host); break;
         case DRIVE_GONE:
             fs::rename(drive.Root(), drive.Root() + ".gone");
-            reason = "drive C: is not ready: its folder " + drive.Root() + " is gone (No such file or directory)";
+            reason = "drive C: is not ready: its folder " + drive.Root() + " is gone";
             break;
         }
         TakeHostNotes();

@@ -212,8 +212,11 @@ std::string Dos::NotReadyReason(const char* path) const
         return "there is no drive " + letter;
     os::FileInfo info;
     int error = host_->PathInfo(drives_[d].host, true, &info);
-    std::string why = error ? os::ErrorText(error) : info.kind != os::Kind::Folder ? "not a folder" : "not ready";
-    return "drive " + letter + " is not ready: its folder " + drives_[d].host + " is gone (" + why + ")";
+    std::string why = error == ENOENT                  ? " is gone"
+                      : error                          ? ": " + os::ErrorText(error)
+                      : info.kind != os::Kind::Folder ? " is not a folder"
+                                                       : " did not answer";
+    return "drive " + letter + " is not ready: its folder " + drives_[d].host + why;
 }
 
 std::string Dos::InTheWay(const Resolved& r)
