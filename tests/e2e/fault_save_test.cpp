@@ -93,4 +93,26 @@ TEST(FaultSave, TheSuperuserSavingIntoAUsersDriveLeavesTheUserTheirFiles)
     EXPECT_EQ(Temporaries(s), "");
 }
 
+// A configuration that its reader took (at most 1 MiB) but that would be larger written back
+// (each line gains its CR): not written, as the next run would refuse it; the run says so.
+TEST(FaultSave, AConfigurationIsNeverWrittenLargerThanItsReaderTakes)
+{
+    Scratch s;
+    std::string cfg = "[Settings]\r\nPageLength=50\r\n";
+    while (cfg.size() + 4 <= (1u << 20))
+        cfg += "; x\n";
+    cfg += std::string((1u << 20) - cfg.size(), ';');
+    ASSERT_EQ(cfg.size(), 1u << 20);
+    WriteBytes(s.Drive("envtune.cfg"), cfg);
+    ProcessResult r = s.Run("F10 F3");
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("envtune: could not write " + s.Drive("envtune.cfg") +
+                         ": the new text is larger than its reader takes ("),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" bytes, at most 1048576): not written\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadBytes(s.Drive("envtune.cfg")) == cfg) << "the file was written over";
+    EXPECT_EQ(NoteEnvOf(s).substr(80, 2), std::string("\x32\x00", 2)) << "the values were read: PageLength 50";
+}
+
 }  // namespace
