@@ -540,6 +540,9 @@ TEST_F(DosReplaceTest, WhatStandsInTheFilesPlaceIsNamedInTheFailedSave)
         if (sock >= 0)
             close(sock);
     }
+    TakeHostNotes();
+    EXPECT_EQ(DosFopenReplace("q:\\note.env", "wb"), nullptr);
+    EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{"could not write q:\\note.env: there is no drive Q:"});
     DosSetCritErrVector(DosDefaultCritErrHandler);
 }
 

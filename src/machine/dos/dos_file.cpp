@@ -104,8 +104,9 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
     Resolved r;
     if (int16_t error = Resolve(path, writing, &r)) {
         bool missing = error == DOSERR_PATH_NOT_FOUND || error == DOSERR_FILE_NOT_FOUND;
+        bool drive = error == DOSERR_FAIL_ON_INT24 || error == DOSERR_INVALID_DRIVE;
         return Refuse(replace, nullptr, path, error,
-                      missing ? os::ErrorText(ENOENT) : error == DOSERR_FAIL_ON_INT24 ? NotReadyReason(path) : os::ErrorText(EACCES));
+                      missing ? os::ErrorText(ENOENT) : drive ? NotReadyReason(path) : os::ErrorText(EACCES));
     }
     if (r.ignored)
         return Refuse(replace, &r, path, DOSERR_ACCESS_DENIED, NotReadyReason(path));
