@@ -4,10 +4,11 @@
 // save is over both new texts outlast a power cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <functional>
 
 #include "app/noteenv.h"
@@ -38,7 +39,8 @@ struct Scenario {
 std::string AsRead(const TestHost::State& state, const std::string& path, bool text)
 {
     for (const auto& [name, bytes] : state) {
-        if (name.size() == path.size() && strcasecmp(name.c_str(), path.c_str()) == 0)
+        auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+        if (name.size() == path.size() && std::equal(name.begin(), name.end(), path.begin(), same))
             return text ? bytes.substr(0, bytes.find('\x1A')) : bytes;
     }
     return kAbsent;
