@@ -41,7 +41,7 @@ struct HostEntry {
 bool ListHostDir(os::Host& host, const std::string& folder, std::vector<HostEntry>* entries);
 bool FindHostEntry(os::Host& host, const std::string& folder, const std::string& dosName, HostEntry* entry);
 // The host name could spell this DOS name, in any case.
-bool SameLetters(const char* hostName, const std::string& dosName);
+bool SpellsDosName(const char* hostName, const std::string& dosName);
 bool IsReadOnly(const os::FileInfo& info);
 uint8_t AttributesOf(const std::string& hostName, const os::FileInfo& info);
 void DosTimeDate(const os::FileInfo& info, uint16_t* time, uint16_t* date);

@@ -26,16 +26,7 @@ bool AllNameChars(std::string_view part)
 // Symbolic links are followed; only files and directories are DOS's to see.
 bool Visible(const os::FileInfo& info) { return info.kind == os::Kind::Regular || info.kind == os::Kind::Folder; }
 
-// What the host refuses to a user who is not root and does not own the folder: the bits for
-// others (4 to list it, 1 to look at what it holds).
-bool Refused(os::Host& host, const std::string& folder, uint32_t permission)
-{
-    os::FileInfo info;
-    return DosHostAccess().otherUser && host.PathInfo(folder, true, &info) == 0 && (info.permissions & permission) == 0;
-}
-}  // namespace
-
-// The test before any closer look.
+// The host name could spell this DOS name, in any case: the test before any closer look.
 bool SameLetters(const char* hostName, const std::string& dosName)
 {
     for (char d : dosName) {
@@ -47,6 +38,15 @@ bool SameLetters(const char* hostName, const std::string& dosName)
     }
     return *hostName == '\0';
 }
+
+// What the host refuses to a user who is not root and does not own the folder: the bits for
+// others (4 to list it, 1 to look at what it holds).
+bool Refused(os::Host& host, const std::string& folder, uint32_t permission)
+{
+    os::FileInfo info;
+    return DosHostAccess().otherUser && host.PathInfo(folder, true, &info) == 0 && (info.permissions & permission) == 0;
+}
+}  // namespace
 
 std::string Upper(std::string text)
 {
@@ -180,6 +180,8 @@ std::string Join(const std::vector<std::string>& parts, char separator)
     }
     return out;
 }
+
+bool SpellsDosName(const char* hostName, const std::string& dosName) { return SameLetters(hostName, dosName); }
 
 }  // namespace dosfs
 
