@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "machine/dos/dos_internal.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "os/signals.h"
 
 namespace {
