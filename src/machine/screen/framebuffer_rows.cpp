@@ -66,27 +66,18 @@ void Framebuffer::FillRect(int x1, int y1, int x2, int y2, const uint8_t* patter
                      SpanMask(x1 & 7, 7), SpanMask(0, x2 & 7), op);
 }
 
-// Whole rows lie end to end, so they are one span; a pattern repeats every eight rows, so eight
-// rows of it go over as one block.
+// Whole rows lie end to end, so without a pattern they are one span; with one, each row is
+// a span of its pattern byte.
 void Framebuffer::FillWholeRows(int y1, int y2, const uint8_t* pattern, Op op)
 {
     uint8_t* start = &bits_[y1 * kStride];
-    int bytes = (y2 - y1 + 1) * kStride;
-    if (!pattern) {
-        // Painting every bit is a plain store, which the C library does best.
-        if (op == Op::Or || op == Op::AndNot)
-            std::memset(start, op == Op::Or ? 0xFF : 0x00, bytes);
-        else
-            fbspan::FillRows(start, 0, 1, bytes, nullptr, 0, 0xFF, 0xFF, op);
-        return;
-    }
-    static_assert(fbspan::kBlock == 8 * kStride);
-    alignas(64) uint8_t block[fbspan::kBlock];
-    for (int r = 0; r < 8; ++r)
-        std::memset(block + r * kStride, pattern[(y1 + r) & 7], kStride);
-    int blocks = bytes / fbspan::kBlock;
-    fbspan::Repeat(start, blocks, block, op);
-    fbspan::CopyRows(start + blocks * fbspan::kBlock, 0, block, 0, 1, bytes - blocks * fbspan::kBlock, 0, op);
+    int rows = y2 - y1 + 1;
+    if (pattern)
+        fbspan::FillRows(start, kStride, rows, kStride, pattern, y1, 0xFF, 0xFF, op);
+    else if (op == Op::Or || op == Op::AndNot)
+        std::memset(start, op == Op::Or ? 0xFF : 0x00, rows * kStride);   // a plain store, the C library's best
+    else
+        fbspan::FillRows(start, 0, 1, rows * kStride, nullptr, 0, 0xFF, 0xFF, op);
 }
 
 // The pixels xa..xb (already clipped) of rows ya..yb from packed rows of `size` bytes, `stride`

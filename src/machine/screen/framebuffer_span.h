@@ -25,11 +25,6 @@ void FillRows(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern,
 // Reads src[0..n-1] of a row, and src[n] as well when shift is not 0.
 void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n, int shift, Op op);
 
-// For `blocks` blocks of kBlock bytes from dst on: dst = op(dst, block), the same kBlock bytes
-// of `block` for each.
-constexpr int kBlock = 640;
-void Repeat(uint8_t* dst, int blocks, const uint8_t* block, Op op);
-
 // The loops run on the widest vector unit the processor has; tests can ask for a narrower one
 // so that each is tried. Returns the unit now used (never one the processor lacks).
 enum class Unit { Plain, Avx2, Avx512 };
