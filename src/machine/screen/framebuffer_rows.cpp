@@ -6,7 +6,6 @@
 #include "machine/screen/framebuffer.h"
 #include "machine/screen/framebuffer_bits.h"
 
-using fbbits::Fetch8;
 using fbbits::SpanMask;
 using fbspan::Op;
 
@@ -87,20 +86,18 @@ void Framebuffer::BitsRows(int ya, int yb, int xa, int xb, int x, const uint8_t*
 {
     int first = xa >> 3, last = xb >> 3;
     int offset = first * 8 - x;   // the source bit under the first byte's pixel 0, above -8
-    const uint8_t* from = src;
-    for (int y = ya; y <= yb; ++y, from += stride) {
-        uint8_t* row = &bits_[y * kStride];
-        if (first == last) {
-            ApplyByte(&row[first], SpanMask(xa & 7, xb & 7), Fetch8(from, size, offset), colour, ink);
-            continue;
-        }
-        ApplyByte(&row[first], SpanMask(xa & 7, 7), Fetch8(from, size, offset), colour, ink);
-        ApplyByte(&row[last], SpanMask(0, xb & 7), Fetch8(from, size, last * 8 - x), colour, ink);
+    uint8_t* row = &bits_[ya * kStride];
+    int rows = yb - ya + 1;
+    Op op = SpanOp(ink, colour);
+    if (first == last) {
+        fbspan::EndBytes(row + first, kStride, src, stride, rows, size, offset, SpanMask(xa & 7, xb & 7), op);
+        return;
     }
+    fbspan::EndBytes(row + first, kStride, src, stride, rows, size, offset, SpanMask(xa & 7, 7), op);
+    fbspan::EndBytes(row + last, kStride, src, stride, rows, size, last * 8 - x, SpanMask(0, xb & 7), op);
     int middle = offset + 8;
     if (last - first > 1)
-        fbspan::CopyRows(&bits_[ya * kStride + first + 1], kStride, src + (middle >> 3), stride, yb - ya + 1,
-                         last - first - 1, middle & 7, SpanOp(ink, colour));
+        fbspan::CopyRows(row + first + 1, kStride, src + (middle >> 3), stride, rows, last - first - 1, middle & 7, op);
 }
 
 // Rows ya..yb, pixels xa..xb (already clipped), each from the row d below (up) or above.

@@ -255,6 +255,20 @@ SPAN_VARIANT(Avx2, [[gnu::target("avx2")]], 32)
 SPAN_VARIANT(Avx512, [[gnu::target("avx512f")]], 64)
 #endif
 
+// One byte a row, 8 bits at the same bit offset of each source row; the bounds of the row's
+// `size` bytes, past which bits read as 0, are decided once for all rows.
+template <Op kOp>
+void EndBytesBody(uint8_t* dst, int stride, const uint8_t* src, int srcStride, int rows, int size, int offset,
+                  uint8_t mask)
+{
+    const int q = offset >> 3, shift = offset & 7;
+    const bool hi = q >= 0 && q < size, lo = shift && q + 1 >= 0 && q + 1 < size;
+    for (int r = 0; r < rows; ++r, dst += stride, src += srcStride) {
+        uint32_t word = (hi ? src[q] << 8 : 0) | (lo ? src[q + 1] : 0);
+        *dst = Masked<kOp>(*dst, static_cast<uint8_t>(word << shift >> 8), mask);
+    }
+}
+
 Unit Supported()
 {
 #if defined(__x86_64__)
@@ -293,6 +307,20 @@ void FillRows(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern,
     case Unit::Avx2: return FillRowsAvx2(dst, stride, rows, n, pattern, y, firstMask, lastMask, op);
 #endif
     default: return FillRowsPlain(dst, stride, rows, n, pattern, y, firstMask, lastMask, op);
+    }
+}
+
+void EndBytes(uint8_t* dst, int stride, const uint8_t* src, int srcStride, int rows, int size, int offset,
+              uint8_t mask, Op op)
+{
+    if (rows <= 0)
+        return;
+    switch (op) {
+    case Op::Or: return EndBytesBody<Op::Or>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::AndNot: return EndBytesBody<Op::AndNot>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::Xor: return EndBytesBody<Op::Xor>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::Copy: return EndBytesBody<Op::Copy>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::CopyNot: return EndBytesBody<Op::CopyNot>(dst, stride, src, srcStride, rows, size, offset, mask);
     }
 }
 
