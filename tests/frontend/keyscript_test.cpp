@@ -117,10 +117,10 @@ class HeadlessTest : public ::testing::Test {
 protected:
     std::unique_ptr<HeadlessFrontend> Make(const char* script)
     {
-        std::vector<KeyStep> steps;
-        std::string bad;
-        EXPECT_TRUE(ParseKeyScript(script, &steps, &bad)) << bad;
-        auto frontend = std::make_unique<HeadlessFrontend>(screen, keys, KeyScript{std::move(steps), false});
+        KeyScript keyScript;
+        std::string error;
+        EXPECT_TRUE(ReadKeyScript(script, &keyScript, &error)) << error;
+        auto frontend = std::make_unique<HeadlessFrontend>(screen, keys, std::move(keyScript));
         keys.SetSource(frontend.get());
         return frontend;
     }
@@ -136,7 +136,7 @@ TEST_F(HeadlessTest, KeysArriveInScriptOrder)
     for (int i = 0; i < 5; ++i)
         got.push_back(keys.ReadKey());
     EXPECT_EQ(got, (std::vector<uint16_t>{0x0F09, 0x186F, 0x256B, 0x1300, 0x0100}));
-    EXPECT_EQ(frontend->Remaining(), 0u);
+    EXPECT_TRUE(frontend->AtEnd());
 }
 
 TEST_F(HeadlessTest, PollingSeesTypedAheadKeysButNotKeysBehindAShot)
