@@ -194,3 +194,44 @@ TEST_F(HeadlessTest, ShotWritesTheScreenAsItStandsBeforeTheNextKey)
 }
 
 }  // namespace
+
+// A script from a file is read a block at a time: tokens and quoted texts that straddle a
+// block's end come out whole, and a bad token far in is found all the same.
+TEST(KeyScript, AScriptReadFromAFileIsTheSameAcrossItsBlocks)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t keys;
+        const char* bad;
+    };
+    const std::string pad(65533, ' ');
+    const Case cases[] = {
+        {"a key name across the first block's end", pad + "F10 Esc", 2, ""},
+        {"a quoted text longer than a block", "\"" + std::string(70000, 'a') + "\" Esc", 70001, ""},
+        {"an escape across the block's end", std::string(65534, ' ') + "\"\\\"\"", 1, ""},
+        {"a bad token after two blocks of keys", std::string(140000, ' ') + "Enter Frobnicate", 1, "Frobnicate"},
+    };
+    for (const Case& c : cases) {
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(c.text.data(), 1, c.text.size(), file), c.text.size());
+        std::rewind(file);
+        KeyScriptReader reader{ScriptChars(file)};
+        KeyStep step;
+        std::string bad;
+        size_t keys = 0;
+        int got;
+        while ((got = reader.Next(&step, &bad)) > 0)
+            keys += step.kind == KeyStep::KEY;
+        EXPECT_EQ(got, *c.bad ? -1 : 0) << c.what;
+        EXPECT_EQ(keys, c.keys) << c.what;
+        EXPECT_EQ(bad, c.bad) << c.what;
+        // Read again from the start, as the run does after the check.
+        ASSERT_TRUE(reader.Rewind()) << c.what;
+        size_t again = 0;
+        while (reader.Next(&step, &bad) > 0)
+            again += step.kind == KeyStep::KEY;
+        EXPECT_EQ(again, c.keys) << c.what;
+    }
+}

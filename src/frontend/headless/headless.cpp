@@ -106,8 +106,10 @@ ScriptChars StandardInputChars()
         }
         text.append(block.data(), got);
     }
-    if (spool)
+    if (spool) {
+        std::rewind(spool);
         return ScriptChars(spool);
+    }
     return ScriptChars(std::move(text));
 }
 
