@@ -3,6 +3,8 @@
 // last lane overlapping the one before it. No clipping, no write rules, no patterns.
 #include "support/wide.h"
 
+#include "machine/screen/framebuffer_lanes.h"
+
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,41 +17,20 @@
 namespace bench::wide {
 namespace {
 
-template <int kBytes>
-struct LaneType;
-template <>
-struct LaneType<16> {
-    typedef uint64_t type __attribute__((vector_size(16)));
-};
-template <>
-struct LaneType<32> {
-    typedef uint64_t type __attribute__((vector_size(32)));
-};
-
-template <typename T>
-[[gnu::always_inline]] inline T Load(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-[[gnu::always_inline]] inline void Store(uint8_t* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using fblanes::Broadcast;
+using fblanes::Lanes;
+using fblanes::Load;
+using fblanes::Store;
 
 // n bytes of a row in lanes of kWide, the last lane ending at n; narrower lanes below kWide.
 template <int kWide, bool kOr>
 [[gnu::always_inline]] inline void Row(uint8_t* dst, const uint8_t* src, int n, uint64_t word)
 {
     if constexpr (kWide >= 16) {
-        using W = typename LaneType<kWide>::type;
+        using W = Lanes<kWide>;
         if (n < kWide)
             return Row<kWide / 2, kOr>(dst, src, n, word);
-        W v = {};
-        v += word;
+        W v = Broadcast<W>(word);
         W last = kOr ? Load<W>(dst + n - kWide) | v : Load<W>(src + n - kWide);
         for (int i = 0; i + kWide < n; i += kWide)
             Store(dst + i, kOr ? Load<W>(dst + i) | v : Load<W>(src + i));
@@ -69,7 +50,7 @@ template <int kWide, bool kOr>
 [[gnu::always_inline]] inline void Rows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
                                         int n, uint8_t v)
 {
-    uint64_t word = v * 0x0101010101010101ull;
+    uint64_t word = v * fblanes::kEachByte;
     for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
         Row<kWide, kOr>(dst, src, n, word);
 }

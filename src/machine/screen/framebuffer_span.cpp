@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "machine/screen/framebuffer_lanes.h"
+
 // The lane helpers are internal and always inlined, so no call passes a lane in a register whose
 // convention the instruction set would change; clang warns all the same (GCC's warning takes
 // no pragma: the build turns it off for this file).
@@ -16,26 +18,11 @@
 namespace fbspan {
 namespace {
 
-constexpr uint64_t kEachByte = 0x0101010101010101ull;
-
-// Words of kBytes, spelt out: GCC drops a vector size that depends on a template argument.
-template <int kBytes>
-struct LaneType;
-template <>
-struct LaneType<16> {
-    typedef uint64_t type __attribute__((vector_size(16)));
-};
-template <>
-struct LaneType<32> {
-    typedef uint64_t type __attribute__((vector_size(32)));
-};
-template <>
-struct LaneType<64> {
-    typedef uint64_t type __attribute__((vector_size(64)));
-};
-template <int kBytes>
-using Lanes = typename LaneType<kBytes>::type;
-static_assert(sizeof(Lanes<32>) == 32);
+using fblanes::Broadcast;
+using fblanes::kEachByte;
+using fblanes::Lanes;
+using fblanes::Load;
+using fblanes::Store;
 
 template <typename T>
 [[gnu::always_inline]] inline T Apply(T d, T s, Op op)
@@ -48,28 +35,6 @@ template <typename T>
     case Op::CopyNot: return ~s;
     }
     return d;
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T Load(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-[[gnu::always_inline]] inline void Store(uint8_t* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T Broadcast(uint64_t word)
-{
-    T v = {};
-    v += word;
-    return v;
 }
 
 template <Op kOp>
