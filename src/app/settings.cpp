@@ -2,7 +2,7 @@
 
 #include "app/noteenv.h"
 #include "config/config.h"
-#include "dialog/msgbox.h"
+#include "msgbox/msgbox.h"
 #include "items/edit.h"
 
 namespace {

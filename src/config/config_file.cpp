@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "sys/mem.h"
 
 namespace {

@@ -22,7 +22,7 @@ bool lineMarked = false;
 bool FillFiles(FileSelectState* state, const char* mask)
 {
     DosFindData find;
-    for (int16_t error = FindFirst(mask, 0, &find); error == 0; error = FindNext(&find)) {
+    for (int16_t error = DosFindFirst(mask, 0, &find); error == 0; error = DosFindNext(&find)) {
         if (ListGetCount(state->dialog, FS_FILES) >= LB_MOST_ENTRIES)
             return false;
         ListInsert(state->dialog, FS_FILES, LB_SORTED, find.name);
@@ -36,7 +36,7 @@ bool FillDirs(FileSelectState* state)
 {
     const bool atRoot = std::strlen(state->curDir) <= 3;
     DosFindData find;
-    for (int16_t error = FindFirst("*.*", DOSATTR_DIRECTORY, &find); error == 0; error = FindNext(&find)) {
+    for (int16_t error = DosFindFirst("*.*", DOSATTR_DIRECTORY, &find); error == 0; error = DosFindNext(&find)) {
         if (!(find.attrib & DOSATTR_DIRECTORY) || std::strcmp(find.name, ".") == 0)
             continue;
         if (atRoot && std::strcmp(find.name, "..") == 0)

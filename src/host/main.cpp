@@ -15,7 +15,7 @@
 #include "host/desktop_notice.h"
 #include "host/options.h"
 #include "machine/dos/dos.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "machine/machine.h"
 #include "os/process.h"
 #include "os/streams.h"

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,9 @@ public:
     virtual uint32_t EffectiveUser() { return os::EffectiveUser(); }
 
     // Folders (os/folder.h).
-    virtual int ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
+    virtual int ListFolder(const std::string& path, const std::function<void(FolderEntry&&)>& each)
     {
-        return os::ListFolder(path, entries);
+        return os::ListFolder(path, each);
     }
     virtual bool MayList(const std::string& path) { return os::MayList(path); }
     virtual std::string NameAsStored(const std::string& folder, const std::string& name)

@@ -13,7 +13,7 @@
 
 #include "app/noteenv.h"
 #include "config/config.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 #include "support/test_host.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "config/config_fixture.h"
-#include "machine/dos/dos.h"
-#include "machine/host_notes.h"
+#include "machine/dos_calls.h"
+#include "machine/notes/host_notes.h"
 
 namespace {
 

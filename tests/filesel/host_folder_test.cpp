@@ -13,9 +13,9 @@
 
 #include "filesel/dosdir.h"
 #include "filesel/filesel.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "selector_fixture.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::vector<std::string> Search(const char* mask, uint16_t attr, size_t limit)
 {
     std::vector<std::string> names;
     DosFindData find;
-    for (int16_t e = FindFirst(mask, attr, &find); e == 0 && names.size() < limit; e = FindNext(&find))
+    for (int16_t e = DosFindFirst(mask, attr, &find); e == 0 && names.size() < limit; e = DosFindNext(&find))
         names.push_back(find.name);
     return names;
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "machine/dos_fixture.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 
 namespace {
 

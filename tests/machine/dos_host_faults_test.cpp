@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos/dos.h"
-#include "machine/host_notes.h"
+#include "machine/dos_calls.h"
+#include "machine/notes/host_notes.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 #include "support/test_host.h"

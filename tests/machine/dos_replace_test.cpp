@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "machine/dos_fixture.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "os/signals.h"
 #include "support/host_faults.h"
 

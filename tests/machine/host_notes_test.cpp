@@ -1,4 +1,4 @@
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 
 #include <gtest/gtest.h>
 

@@ -21,6 +21,8 @@ struct ProcessOptions {
     bool leakCheck = true;
     // Standard input a terminal (a pseudo-terminal nobody types at) instead of /dev/null.
     bool stdinTerminal = false;
+    // Standard input from this file instead of /dev/null.
+    std::string stdinFile;
 };
 
 struct ProcessResult {

@@ -355,12 +355,12 @@ int TestHost::FolderNames(const std::string& path, std::vector<std::string>* nam
     return os::Host::FolderNames(path, names);
 }
 
-int TestHost::ListFolder(const std::string& path, std::vector<os::FolderEntry>* entries)
+int TestHost::ListFolder(const std::string& path, const std::function<void(os::FolderEntry&&)>& each)
 {
     Record(LIST_FOLDER, LastPart(path));
     if (const Failure* f = Meet(LIST_FOLDER))
-        return entries->clear(), f->error;
-    return os::Host::ListFolder(path, entries);
+        return f->error;
+    return os::Host::ListFolder(path, each);
 }
 
 HostInPlace::HostInPlace(os::Host* host) { TheMachine().SetHost(host); }

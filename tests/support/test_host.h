@@ -65,7 +65,7 @@ public:
     int ReplaceByRename(const std::string& from, const std::string& to) override;
     int Remove(const std::string& path) override;
     int FolderNames(const std::string& path, std::vector<std::string>* names) override;
-    int ListFolder(const std::string& path, std::vector<os::FolderEntry>* entries) override;
+    int ListFolder(const std::string& path, const std::function<void(os::FolderEntry&&)>& each) override;
     void Pause(unsigned milliseconds) override { paused_ += milliseconds; }
     void Tell(const std::string& line) override { told_.push_back(line); }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "frontend/tty/cp437.h"
+#include "frontend/cp437.h"
 
 namespace {
 struct SdlFree {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frontend/tty/cp437.h"
-#include "frontend/tty/pc_keys.h"
+#include "frontend/cp437.h"
+#include "frontend/pc_keys.h"
 #include "frontend/web/web_keys.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/machine.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "os/signals.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "machine/dos/dos_internal.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 
 // Files read are named with the first file written, so a run that saved nothing says nothing.
 void Dos::NoteHostFile(const DosFile& file)

@@ -1,5 +1,6 @@
 // What the DOS layer's files share: resolved paths, host directory listings, open streams.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ struct HostEntry {
     os::FileInfo info;
 };
 
-// The entries of a host folder that DOS can see (8.3 names, files and directories), in the
-// byte order of their DOS names; of host names differing only in case the byte-wise first.
-bool ListHostDir(os::Host& host, const std::string& folder, std::vector<HostEntry>* entries);
+// The entries of a host folder that DOS can see (8.3 names, files and directories), each
+// handed to `each` as the host lists it, in no order; host names differing only in case are
+// all there.
+bool ListHostDir(os::Host& host, const std::string& folder, const std::function<void(HostEntry&&)>& each);
 bool FindHostEntry(os::Host& host, const std::string& folder, const std::string& dosName, HostEntry* entry);
 // The host name could spell this DOS name, in any case.
 bool SpellsDosName(const char* hostName, const std::string& dosName);

@@ -72,43 +72,25 @@ bool Fits83(const std::string& name, std::string* upper)
     return true;
 }
 
-bool ListHostDir(os::Host& host, const std::string& folder, std::vector<HostEntry>* entries)
+bool ListHostDir(os::Host& host, const std::string& folder, const std::function<void(HostEntry&&)>& each)
 {
-    entries->clear();
-    std::vector<os::FolderEntry> listing;
-    if (Refused(host, folder, 04) || host.ListFolder(folder, &listing) != 0)
+    if (Refused(host, folder, 04))
         return false;
-    ++DosHostAccess().listings;
     const bool unreadable = Refused(host, folder, 01);
-    for (os::FolderEntry& f : listing) {
+    int error = host.ListFolder(folder, [&](os::FolderEntry&& f) {
         HostEntry e;
         if (!Fits83(f.name, &e.dosName))
-            continue;
+            return;
         ++DosHostAccess().lookups;
         if (unreadable || !Visible(f.info))
-            continue;
+            return;
         e.hostName = std::move(f.name);
         e.info = f.info;
-        entries->push_back(std::move(e));
-    }
-    // Sorted by their places, so that the sort moves no entries about.
-    std::vector<uint32_t> order(entries->size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [entries](uint32_t a, uint32_t b) {
-        const HostEntry& x = (*entries)[a];
-        const HostEntry& y = (*entries)[b];
-        const int c = std::strcmp(x.dosName.c_str(), y.dosName.c_str());
-        return c != 0 ? c < 0 : x.hostName < y.hostName;
+        each(std::move(e));
     });
-    // Host names differing only in case are one DOS name: the byte-wise first spelling wins.
-    std::vector<HostEntry> sorted;
-    sorted.reserve(order.size());
-    for (uint32_t i : order) {
-        if (sorted.empty() || sorted.back().dosName != (*entries)[i].dosName)
-            sorted.push_back(std::move((*entries)[i]));
-    }
-    *entries = std::move(sorted);
+    if (error != 0)
+        return false;
+    ++DosHostAccess().listings;
     return true;
 }
 

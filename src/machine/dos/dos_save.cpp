@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "machine/dos/dos_internal.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The palmtop's names for the DOS services, each forwarding to the machine's DOS.
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 #include "machine/machine.h"
 
