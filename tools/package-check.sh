@@ -62,7 +62,8 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   mkdir -p "$copy" && tar --exclude='./build*' -cf - . | tar -xf - -C "$copy"
 fi
-make_debs .. "$copy/b"
+# This one with the usual umask: the same bytes whatever the umask.
+(umask 022 && make_debs .. "$copy/b")
 for deb in "${debs[@]}"; do
   other="$copy/b/$(basename "$deb")"
   [ -f "$other" ] || fail "the second build made no $(basename "$deb")"
@@ -81,6 +82,8 @@ for deb in "${debs[@]}"; do
   odd=$(TZ=UTC dpkg-deb -c "$deb" | awk -v stamp="$stamp" '
     $1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx)$/ || $2 != "root/root" || $4 " " $5 != stamp')
   [ -z "$odd" ] || fail "$(basename "$deb") has entries not rwxr-xr-x or rw-r--r--, root's, from $stamp: $odd"
+  odd=$(ar tv "$deb" | grep -v '^rw-r--r-- 0/0 ' || true)
+  [ -z "$odd" ] || fail "$(basename "$deb")'s archive members are not rw-r--r--, root's: $odd"
   dpkg -x "$deb" "$tmp/paths"
 done
 for folder in "$PWD" "$(cd "$deb_build" && pwd)" "$copy"; do
@@ -170,5 +173,5 @@ tools/check-installed.sh "$tmp/root/usr"
 # The desktop's menu with the program alone and with the window, in a private session.
 /usr/bin/python3 tools/package-menu-test.py "$tmp/main" "$tmp/root" || fail "the menu entry does not do what it should"
 echo "package-check: $(basename "$main") ($depends; Recommends: $recommends) and $(basename "$sdl"), with their" \
-     "-dbgsym packages: lintian clean, the same bytes from two folders, umask $(umask); $version;" \
+     "-dbgsym packages: lintian clean, the same bytes from two folders and umasks 002 and 022; $version;" \
      "a save from a key script and one in the terminal view without the window; the menu entry only with the window"
