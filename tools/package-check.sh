@@ -162,8 +162,12 @@ grep -q '^PageLength=77' "$tmp/t/envtune.cfg" || fail "the terminal view's save 
 grep -q "cannot open a window on display :4711: envtune-sdl.so is not installed" "$tmp/tty.err" ||
   fail "the terminal view did not say why there is no window: $(cat "$tmp/tty.err")"
 
-# The program's package alone is complete as installed, without a menu entry.
+# The program's package alone is complete as installed, without a menu entry; its man page
+# names the README where the package puts it.
 tools/check-installed.sh "$tmp/main/usr"
+readme=/usr/share/doc/envtune/README.md.gz
+[ -f "$tmp/main$readme" ] && zgrep -qF "$readme" "$tmp/main/usr/share/man/man1/envtune.1.gz" ||
+  fail "the man page does not name $readme, or the package has none"
 
 # Both packages together, as a desktop install has them.
 dpkg -x "$main" "$tmp/root"

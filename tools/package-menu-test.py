@@ -139,8 +139,15 @@ def main():
             if time.monotonic() > deadline:
                 raise RuntimeError("Xvfb on %s does not answer" % display)
             time.sleep(0.1)
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
-                                "--address=unix:path=" + os.path.join(work, "bus")],
+        # A session bus that starts none of the machine's services (a notification daemon
+        # installed there would answer in place of the test's own).
+        config = os.path.join(work, "bus.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write('<busconfig><type>session</type><listen>unix:path=%s</listen><policy context="default">'
+                    '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>'
+                    '</policy></busconfig>\n' % os.path.join(work, "bus"))
+        bus = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
+                                "--print-address=1"],
                                stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                text=True)
         processes.append(bus)
