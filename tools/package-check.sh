@@ -32,17 +32,18 @@ tools/install-deps.sh lintian
 # SOURCE_DATE_EPOCH: fixed permissions and file times are the build's to give.
 umask 002
 unset SOURCE_DATE_EPOCH
-# make_debs SOURCE BUILD: configures from inside BUILD, as `mkdir b && cd b && cmake ..` does.
+# make_debs FROM SOURCE BUILD: configures from the folder FROM, as `cd FROM && cmake -S SOURCE -B
+# BUILD` does (SOURCE and BUILD may be relative to FROM), then builds and packages.
 make_debs() {
-  local out=$2
-  mkdir -p "$out"
-  (cd "$out" && cmake "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  mkdir -p "$1/$3"
+  (cd "$1" && cmake -S "$2" -B "$3" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
      -DENVTUNE_HARDENING=ON -DENVTUNE_WERROR=ON -DENVTUNE_TESTS=OFF -DENVTUNE_BENCH=OFF >/dev/null &&
-   cmake --build . >/dev/null && rm -f envtune*.deb envtune*.ddeb && cpack -G DEB >cpack.log 2>&1) ||
-    fail "the packages were not made in $out: $(tail -n 20 "$out/cpack.log" 2>/dev/null)"
+   cmake --build "$3" >/dev/null && cd "$3" && rm -f envtune*.deb envtune*.ddeb && cpack -G DEB >cpack.log 2>&1) ||
+    fail "the packages were not made in $1/$3: $(tail -n 20 "$1/$3/cpack.log" 2>/dev/null)"
 }
 deb_build="$build-deb"
-make_debs "$PWD" "$deb_build"
+# Started from "/", which is neither the source nor the build folder.
+make_debs / "$PWD" "$(realpath -m "$deb_build")"
 main=$(ls "$deb_build"/envtune_*.deb 2>/dev/null | head -n 1)
 sdl=$(ls "$deb_build"/envtune-sdl_*.deb 2>/dev/null | head -n 1)
 [ -f "$main" ] || fail "cpack made no envtune package in $deb_build"
@@ -51,7 +52,7 @@ debs=("$deb_build"/envtune*.deb "$deb_build"/envtune*-dbgsym_*.ddeb)
 [ ${#debs[@]} = 4 ] || fail "want envtune, envtune-sdl and their -dbgsym packages, not: ${debs[*]##*/}"
 
 # The same bytes from another copy of the tree at another path, configured from a build folder
-# inside it: the same commit and, when the tree has changes not committed, the same changes.
+# inside it (`mkdir b && cd b && cmake ..`): the same commit and, when the tree has changes not committed, the same changes.
 copy="$tmp/elsewhere/envtune"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git clone -q --no-checkout . "$copy"
@@ -63,7 +64,7 @@ else
   mkdir -p "$copy" && tar --exclude='./build*' -cf - . | tar -xf - -C "$copy"
 fi
 # This one with the usual umask: the same bytes whatever the umask.
-(umask 022 && make_debs .. "$copy/b")
+(umask 022 && make_debs "$copy/b" .. .)
 for deb in "${debs[@]}"; do
   other="$copy/b/$(basename "$deb")"
   [ -f "$other" ] || fail "the second build made no $(basename "$deb")"
