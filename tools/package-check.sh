@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what lands there. Then makes the Debian
 # packages as a packager would (a build of their own with Debian's hardening flags, installed
-# under /usr), with a group-writable umask and no SOURCE_DATE_EPOCH, and once more from a copy
-# of the tree elsewhere configured from inside its build folder: the two must be the same bytes
-# (diffoscope shows what differs). Every package: lintian --pedantic, fixed permissions, the
+# under /usr), configured from / with a group-writable umask and no SOURCE_DATE_EPOCH, and once
+# more from a copy of the tree elsewhere configured from inside its build folder with umask 022:
+# the two must be the same bytes (diffoscope shows what differs). Every package: lintian --pedantic, fixed permissions, the
 # last commit's file times, no path of the build's folders; each -dbgsym package for its
 # binary's Build ID. The program's package on its own, as `apt install --no-install-recommends`
 # leaves it: its dependencies against the libraries its binaries link, and the unpacked
