@@ -14,7 +14,7 @@ man="$prefix/share/man/man1/envtune.1.gz"
 warnings=$(zcat "$man" | groff -man -ww -z 2>&1) || fail "groff failed on $man: $warnings"
 [ -z "$warnings" ] || fail "groff warns about $man: $warnings"
 # Read in an 80-column terminal, no line of the page is wider (in bytes, as UTF-8 shows it).
-wide=$(MANWIDTH=80 LC_ALL=C.UTF-8 MAN_KEEP_FORMATTING= man -l "$man" 2>/dev/null | LC_ALL=C awk 'length > 80')
+wide=$(MANWIDTH=80 LC_ALL=C.UTF-8 MAN_KEEP_FORMATTING="" man -l "$man" 2>/dev/null | LC_ALL=C awk 'length > 80')
 [ -z "$wide" ] || fail "$man has lines past 80 bytes at 80 columns:
 $wide"
 doc="$prefix/share/doc/envtune"

@@ -74,5 +74,10 @@ for c in "${cases[@]}"; do
   [ "$got" = "$want" ] || fail "'${c#*|}': '$got', want '$want'"
 done
 
+# A folder with a space in its name is one answer, not two.
+mkdir -p "$tmp/cards/with space"
+got=$(offers --drive C = "$tmp/cards/w")
+[ "$got" = "$tmp/cards/with space" ] || fail "a folder with a space: '$got'"
+
 [ "$failed" = 0 ] && echo "completion: every option and value of --help offered, and taken"
 exit "$failed"
