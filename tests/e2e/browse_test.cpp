@@ -112,6 +112,27 @@ TEST(Browse, DeepPathIsStoredWhole)
     }
 }
 
+// A host name outside ASCII shows in the palmtop's code page (\xC3\x9C, U+00DC, is 9Ah there),
+// and picking it stores those bytes, which name the same host file again on the next run.
+TEST(Browse, AHostNameOutsideAsciiIsShownAndStoredInTheCodePage)
+{
+    Scratch s;
+    std::filesystem::create_directories(s.Drive("_DAT"));
+    WriteBytes(s.Drive("_DAT/\xC3\x9C" "ber.ndb"), "x");
+    WriteBytes(s.Drive("_DAT/caf\xE9.ndb"), "x");   // Latin-1: no name DOS could show
+    WriteBytes(s.Drive("_DAT/a.ndb"), "x");          // first, so that the name looked for is not framed
+    const std::string selector = s.Temp("selector.png");
+    ProcessResult r = s.Run("A-r shot=" + selector + " Tab Down Enter F10 F3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Framebuffer screen;
+    ASSERT_TRUE(LoadShot(selector, &screen));
+    EXPECT_TRUE(FindText(screen, "\x9A" "BER.NDB"));
+    EXPECT_FALSE(FindText(screen, "CAF", false) || FindText(screen, "CAF", true));
+    const std::string path = "C:\\_DAT\\\x9A" "BER.NDB";
+    EXPECT_EQ(LastFileOf(s), Field(path, 80));
+    EXPECT_NE(ReadBytes(s.Drive("envtune.cfg")).find("LastFile=" + path + "\r\n"), std::string::npos);
+}
+
 TEST(Browse, CancelledSelectorLeavesTheFieldAndGivesItTheFocus)
 {
     struct Case {

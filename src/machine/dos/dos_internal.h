@@ -29,6 +29,11 @@ constexpr size_t kMaxCurDir = 63;   // characters of a current directory in the 
 // characters DOS allows in names. The result is in capitals; false when it does not fit.
 bool Fits83(const std::string& name, std::string* upper);
 std::string Upper(std::string text);
+// The DOS name of a host name (UTF-8): each character in the palmtop's code page, and then 8.3.
+// False for a name that has no such form: DOS does not see it.
+bool DosNameOfHost(const std::string& hostName, std::string* dosName);
+// The host name (UTF-8) a new file takes for a DOS name spelled in the code page.
+std::string HostNameOfDos(const std::string& dosName);
 
 struct HostEntry {
     std::string dosName;    // in capitals
