@@ -112,4 +112,22 @@ TEST_F(DosCodePageTest, FoldersNamedInThePageAreWalkedThrough)
     EXPECT_STREQ(cwd, "_DAT\\M\x9ALL");
 }
 
+// Every character of the upper half of the page makes a name that DOS sees again as it made it
+// (in capitals where the page has them), from the host name it was given.
+TEST_F(DosCodePageTest, EveryUpperHalfCharacterComesBackFromItsHostName)
+{
+    const std::string small = "\x81\x82\x84\x86\x87\x91\x94\xA4", capital = "\x9A\x90\x8E\x8F\x80\x92\x99\xA5";
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        drive.MakeDir("_DAT/T" + std::to_string(b));
+        const std::string folder = "C:\\_DAT\\T" + std::to_string(b);
+        const std::string name = std::string(1, static_cast<char>(b)) + "X.TXT";
+        ASSERT_EQ(WriteDos((folder + "\\" + name).c_str(), "made"), 0) << b;
+        std::string shown = name;
+        if (size_t at = small.find(shown[0]); at != std::string::npos)
+            shown[0] = capital[at];
+        EXPECT_EQ(Find((folder + "\\*.*").c_str()), shown) << b;
+        EXPECT_EQ(ReadDos((folder + "\\" + shown).c_str()), "made") << b;
+    }
+}
+
 }  // namespace
