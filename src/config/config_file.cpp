@@ -62,6 +62,10 @@ void ParseLine(char* piece, int16_t line, const char* whole)
         MemFree(valueCopy);
         valueCopy = nullptr;
     }
+    if (!keyCopy || !valueCopy) {
+        MemFree(wholeCopy);
+        wholeCopy = nullptr;
+    }
     AddConfigEntry(currentSection, keyCopy, valueCopy, line);
     lastEntry->wholeLine = wholeCopy;
 }

@@ -122,11 +122,9 @@ std::string Upper(std::string text)
         const auto b = static_cast<unsigned char>(c);
         if (b >= 'a' && b <= 'z') {
             c = static_cast<char>(b - 'a' + 'A');
-            continue;
-        }
-        for (const auto& pair : kCapitals) {
-            if (b >= 0x80 && b == pair[0])
-                c = static_cast<char>(pair[1]);
+        } else if (b >= 0x80) {
+            for (const auto& pair : kCapitals)
+                c = b == pair[0] ? static_cast<char>(pair[1]) : c;
         }
     }
     return text;
@@ -143,8 +141,10 @@ bool DosNameOfHost(const std::string& hostName, std::string* dosName)
 std::string HostNameOfDos(const std::string& dosName)
 {
     std::string out;
-    for (char c : dosName)
-        AppendUtf8(&out, static_cast<unsigned char>(c) < 0x80 ? static_cast<unsigned char>(c) : kCp437Unicode[static_cast<unsigned char>(c)]);
+    for (char c : dosName) {
+        const auto b = static_cast<unsigned char>(c);
+        AppendUtf8(&out, b < 0x80 ? char32_t{b} : char32_t{kCp437Unicode[b]});
+    }
     return out;
 }
 
