@@ -144,8 +144,9 @@ bool ReadLine(DosFile* file, char* piece, std::string* whole, bool* isLong)
     }
     if (!whole->empty() && whole->back() == '\n')
         whole->pop_back();
-    // A line of exactly 255 characters leaves only its break for the second read.
-    *isLong = whole->size() > kPieceSize - 1;
+    // A line of exactly 255 characters leaves only its break for the second read. A NUL in the
+    // first piece ends what is read of it, so the whole line would read back as another.
+    *isLong = whole->size() > kPieceSize - 1 && std::strlen(piece) == kPieceSize - 1;
     return true;
 }
 

@@ -212,6 +212,8 @@ TEST_F(ConfigParseTest, BadInputHasADefinedResult)
         {"LF alone", "a=1\nb=2\n", "a=1\r\nb=2\r\n"},
         {"lone CR joins the lines", "a=1\rb=2\r\n", "a=1\rb=2\r\n"},
         {"NUL cuts the rest of the piece", std::string("a=1\0junk\r\nb=2\r\n", 15), "a=1\r\nb=2\r\n"},
+        {"NUL cuts the rest of a long line", std::string("a=1\0", 4) + std::string(300, 'j') + "\r\nb=2\r\n",
+         "a=1\r\nb=2\r\n"},
         {"empty file", "", ""},
     };
     for (const Case& c : cases) {
