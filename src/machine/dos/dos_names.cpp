@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "machine/cp437.h"
+#include "machine/codepage/cp437.h"
 #include "machine/dos/dos_internal.h"
 #include "os/folder.h"
 
