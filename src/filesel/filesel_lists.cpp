@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "dialog/listops.h"
-#include "gfx/graph.h"
 #include "filesel/dosdir.h"
 #include "filesel/filesel_steps.h"
+#include "gfx/graph.h"
 #include "items/edit.h"
 #include "items/line.h"
 #include "sys/critguard.h"
