@@ -251,4 +251,37 @@ TEST_F(HostFolders, AFolderWithMoreNamesThanAListHoldsSaysSo)
     EXPECT_EQ(dirs.dirLine, "Directory: C:\\BIG (more names than shown)");
 }
 
+// The mark for names left out shows whole at every depth, in a line of 44 characters: a path
+// too long to stand beside it gives way from its start. A folder that links to itself gives
+// one folder of too many names at each depth.
+TEST_F(HostFolders, TheMarkForLeftOutNamesShowsWholeAtEveryDepth)
+{
+    c->MakeDir("BIG");
+    MakeFiles(c->Host("BIG"), "N%05d.NDB", 0, 32751);
+    ASSERT_EQ(::symlink(".", (c->Host("BIG") + "/CCCCCCCC").c_str()), 0);
+    struct Case {
+        const char* dir;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"c:\\big", "Directory: C:\\BIG (more names than shown)"},
+        {"c:\\big\\cccccccc", "Directory: ...CCCCCC (more names than shown)"},
+        {"c:\\big\\cccccccc\\cccccccc\\cccccccc\\cccccccc\\cccccccc\\cccccccc",
+         "Directory: ...CCCCCC (more names than shown)"},
+    };
+    for (const Case& c : cases) {
+        SelectorView opened, all;
+        keys = KeyFeeder();
+        // A mask that leaves no name out puts the whole path back on the line.
+        keys.Look(&opened, &FileSelectDialog).Type("N0000?.NDB").Key(K_ENTER);
+        keys.Look(&all, &FileSelectDialog).Key(K_ESC);
+        EXPECT_EQ(Run(c.dir), -2) << c.dir;
+        EXPECT_EQ(opened.dirLine, c.line) << c.dir;
+        std::string plain = "Directory: " + std::string(c.dir);
+        for (char& ch : plain)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(all.dirLine, plain.replace(0, 9, "Directory")) << c.dir;
+    }
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontend/cp437.h"
+#include "machine/codepage/cp437.h"
 #include "frontend/pc_keys.h"
 
 namespace {

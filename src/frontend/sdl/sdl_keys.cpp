@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frontend/cp437.h"
+#include "machine/codepage/cp437.h"
 #include "frontend/pc_keys.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frontend/cp437.h"
+#include "machine/codepage/cp437.h"
 #include "frontend/pc_keys.h"
 #include "frontend/web/web_keys.h"
 #include "machine/screen/framebuffer.h"

@@ -1,6 +1,6 @@
 #include "frontend/web/web_keys.h"
 
-#include "frontend/cp437.h"
+#include "machine/codepage/cp437.h"
 #include "frontend/pc_keys.h"
 
 namespace {

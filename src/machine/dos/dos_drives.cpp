@@ -197,11 +197,19 @@ std::string Dos::DosPathOfHost(const std::string& host, bool wantDir)
         if (real.size() > root.size() && real[root.size()] != '/' && root != "/")
             continue;
         std::string dos = std::string(1, static_cast<char>('A' + d)) + ":\\";
-        std::string rest = real.substr(root.size());
-        for (char& c : rest)
-            c = c == '/' ? '\\' : c;
-        dos += rest.empty() ? rest : dosfs::Upper(rest.substr(rest[0] == '\\' ? 1 : 0));
+        // Each folder by the name DOS shows for it, in the palmtop's code page.
+        std::string rest = real.substr(root.size()) + "/";
+        bool named = true;
+        for (size_t at = 0, end; named && (end = rest.find('/', at)) != std::string::npos; at = end + 1) {
+            std::string name;
+            if (end == at)
+                continue;
+            named = dosfs::DosNameOfHost(rest.substr(at, end - at), &name);
+            dos += (dos.size() > 3 ? "\\" : "") + name;
+        }
         Resolved r;
+        if (!named)
+            continue;
         if (Resolve(dos.c_str(), false, &r) == 0 && r.exists && r.isDir == wantDir && os::RealPath(r.host) == real)
             return dos;
     }

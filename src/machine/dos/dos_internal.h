@@ -30,6 +30,11 @@ constexpr size_t kMaxCurDir = 63;   // characters of a current directory in the 
 // characters DOS allows in names. The result is in capitals; false when it does not fit.
 bool Fits83(const std::string& name, std::string* upper);
 std::string Upper(std::string text);
+// The DOS name of a host name (UTF-8): each character in the palmtop's code page, and then 8.3.
+// False for a name that has no such form: DOS does not see it.
+bool DosNameOfHost(const std::string& hostName, std::string* dosName);
+// The host name (UTF-8) a new file takes for a DOS name spelled in the code page.
+std::string HostNameOfDos(const std::string& dosName);
 
 struct HostEntry {
     std::string dosName;    // in capitals
@@ -42,8 +47,8 @@ struct HostEntry {
 // all there.
 bool ListHostDir(os::Host& host, const std::string& folder, const std::function<void(HostEntry&&)>& each);
 bool FindHostEntry(os::Host& host, const std::string& folder, const std::string& dosName, HostEntry* entry);
-// The host name could spell this DOS name, in any case.
-bool SpellsDosName(const char* hostName, const std::string& dosName);
+// The host name spells this DOS name, in any case and in the palmtop's code page.
+bool HostNameSpells(const std::string& hostName, const std::string& dosName);
 bool IsReadOnly(const os::FileInfo& info);
 uint8_t AttributesOf(const std::string& hostName, const os::FileInfo& info);
 void DosTimeDate(const os::FileInfo& info, uint16_t* time, uint16_t* date);

@@ -101,7 +101,7 @@ int16_t Dos::Resolve(const char* path, bool writing, Resolved* out)
     out->spelling = parts.back().spelling;
     out->exists = dosfs::FindHostEntry(*host_, out->host, parts.back().upper, &e);
     // A new file takes the spelling the program used.
-    out->host += "/" + (out->exists ? e.hostName : out->spelling);
+    out->host += "/" + (out->exists ? e.hostName : dosfs::HostNameOfDos(out->spelling));
     out->isDir = out->exists && e.info.kind == os::Kind::Folder;
     out->info = e.info;
     if (out->trailingSeparator && !out->isDir)

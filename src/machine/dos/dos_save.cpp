@@ -226,7 +226,7 @@ std::string Dos::InTheWay(const Resolved& r)
     if (r.dos.empty() || host_->FolderNames(folder, &names) != 0)
         return std::string();
     for (const std::string& name : names) {
-        if (!dosfs::SpellsDosName(name.c_str(), r.dos.back()))
+        if (!dosfs::HostNameSpells(name, r.dos.back()))
             continue;
         std::string what = WhatItIs(*host_, folder + "/" + name);
         if (!what.empty())

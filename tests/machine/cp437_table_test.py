@@ -8,13 +8,12 @@ import re
 import sys
 
 root = pathlib.Path(sys.argv[1])
-headers = sorted(root.glob("src/frontend/**/cp437.h"))
-if len(headers) != 1:
-    sys.exit(f"expected one cp437.h under src/frontend, found {headers}")
-text = headers[0].read_text()
-body = re.search(r"kCp437Unicode\[256\]\s*=\s*\{(.*?)\};", text, re.S)
-if not body:
-    sys.exit(f"no kCp437Unicode table in {headers[0]}")
+table = re.compile(r"kCp437Unicode\[256\]\s*=\s*\{(.*?)\};", re.S)
+found = [(h, table.search(h.read_text())) for h in sorted(root.glob("src/**/*.h"))]
+found = [(h, m) for h, m in found if m]
+if len(found) != 1:
+    sys.exit(f"expected one kCp437Unicode table under src/, found it in {[str(h) for h, _ in found]}")
+headers, body = [found[0][0]], found[0][1]
 values = [int(v, 16) for v in re.findall(r"0x[0-9A-Fa-f]+", body.group(1))]
 if len(values) != 256:
     sys.exit(f"{headers[0]}: {len(values)} entries, not 256")
