@@ -89,6 +89,8 @@ TEST(DosHostFaults, EachErrorAtEachStepOfASaveGivesItsReasonAndKeepsAGoodCopy)
         {"an I/O error at the temporary's sync: not written in place", {{TestHost::SYNC, 1, 1, EIO}}, EOF, kOld.c_str(),
          "Input/output error"},
         {"an interrupted write", {{TestHost::WRITE_AT, 1, 1, EINTR}}, EOF, kOld.c_str(), "Interrupted system call"},
+        {"a signal took the temporary: a save given up", {{TestHost::TEMPORARY_KEPT, 1, 1, 0}}, EOF, kOld.c_str(),
+         "Interrupted system call"},
         {"the rename refused: in place", {{TestHost::RENAME, 1, 1, EACCES}}, 0, "new\r\n", ""},
         {"an I/O error at the rename: the new text kept for the user", {{TestHost::RENAME, 1, 1, EIO}}, EOF,
          kOld.c_str(), "Input/output error; the new text is in ", true},

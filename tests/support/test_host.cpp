@@ -30,7 +30,9 @@ const char* TestHost::Name(Op op)
     static const char* const names[] = {"OPEN", "CREATE", "CLOSE", "READ", "WRITE", "WRITE_AT", "READ_AT",
                                         "TRUNCATE", "SYNC", "SET_PERMISSIONS", "SET_OWNER", "INFO", "PATH_INFO",
                                         "LOCK", "UNLOCK", "OPEN_FOLDER", "RENAME", "REMOVE", "FOLDER_NAMES",
-                                        "LIST_FOLDER"};
+                                        "LIST_FOLDER", "REAL_PATH", "MAY_LIST", "NAME_AS_STORED", "HOLD_SIGNALS",
+                                        "RELEASE_SIGNALS", "ADD_TEMPORARY", "TEMPORARY_KEPT", "DROP_TEMPORARY"};
+    static_assert(sizeof names / sizeof names[0] == OP_KINDS);
     return names[op];
 }
 
@@ -361,6 +363,58 @@ int TestHost::ListFolder(const std::string& path, const std::function<void(os::F
     if (const Failure* f = Meet(LIST_FOLDER))
         return f->error;
     return os::Host::ListFolder(path, each);
+}
+
+std::string TestHost::RealPath(const std::string& path)
+{
+    Record(REAL_PATH, LastPart(path));
+    return Meet(REAL_PATH) ? std::string() : os::Host::RealPath(path);
+}
+
+bool TestHost::MayList(const std::string& path)
+{
+    Record(MAY_LIST, LastPart(path));
+    return !Meet(MAY_LIST) && os::Host::MayList(path);
+}
+
+std::string TestHost::NameAsStored(const std::string& folder, const std::string& name)
+{
+    Record(NAME_AS_STORED, name);
+    return Meet(NAME_AS_STORED) ? name : os::Host::NameAsStored(folder, name);
+}
+
+void TestHost::HoldSignals()
+{
+    Record(HOLD_SIGNALS, "");
+    Meet(HOLD_SIGNALS);
+    os::Host::HoldSignals();
+}
+
+void TestHost::ReleaseSignals()
+{
+    Record(RELEASE_SIGNALS, "");
+    Meet(RELEASE_SIGNALS);
+    os::Host::ReleaseSignals();
+}
+
+int TestHost::AddTemporary(const std::string& path)
+{
+    Record(ADD_TEMPORARY, LastPart(path));
+    Meet(ADD_TEMPORARY);
+    return os::Host::AddTemporary(path);
+}
+
+bool TestHost::TemporaryKept(int slot)
+{
+    Record(TEMPORARY_KEPT, std::to_string(slot));
+    return !Meet(TEMPORARY_KEPT) && os::Host::TemporaryKept(slot);
+}
+
+void TestHost::DropTemporary(int slot)
+{
+    Record(DROP_TEMPORARY, std::to_string(slot));
+    Meet(DROP_TEMPORARY);
+    os::Host::DropTemporary(slot);
 }
 
 HostInPlace::HostInPlace(os::Host* host) { TheMachine().SetHost(host); }

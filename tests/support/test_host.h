@@ -15,12 +15,15 @@ class TestHost : public os::Host {
 public:
     enum Op {
         OPEN, CREATE, CLOSE, READ, WRITE, WRITE_AT, READ_AT, TRUNCATE, SYNC, SET_PERMISSIONS, SET_OWNER, INFO,
-        PATH_INFO, LOCK, UNLOCK, OPEN_FOLDER, RENAME, REMOVE, FOLDER_NAMES, LIST_FOLDER, OP_KINDS
+        PATH_INFO, LOCK, UNLOCK, OPEN_FOLDER, RENAME, REMOVE, FOLDER_NAMES, LIST_FOLDER, REAL_PATH, MAY_LIST,
+        NAME_AS_STORED, HOLD_SIGNALS, RELEASE_SIGNALS, ADD_TEMPORARY, TEMPORARY_KEPT, DROP_TEMPORARY, OP_KINDS
     };
     static const char* Name(Op op);
 
     // Calls from the nth of a kind on (1 for the first), count of them (-1: every one after),
-    // fail with error, doing nothing; with partial, a write first writes half its bytes.
+    // fail with error, doing nothing; with partial, a write first writes half its bytes. A
+    // failed TEMPORARY_KEPT answers that a signal took the temporary; REAL_PATH, MAY_LIST and
+    // NAME_AS_STORED answer as for a name that is not there; the others are only recorded.
     void FailCalls(Op op, int nth, int count, int error, bool partial = false);
     int Calls(Op op) const { return calls_[op]; }
 
@@ -66,6 +69,14 @@ public:
     int Remove(const std::string& path) override;
     int FolderNames(const std::string& path, std::vector<std::string>* names) override;
     int ListFolder(const std::string& path, const std::function<void(os::FolderEntry&&)>& each) override;
+    std::string RealPath(const std::string& path) override;
+    bool MayList(const std::string& path) override;
+    std::string NameAsStored(const std::string& folder, const std::string& name) override;
+    void HoldSignals() override;
+    void ReleaseSignals() override;
+    int AddTemporary(const std::string& path) override;
+    bool TemporaryKept(int slot) override;
+    void DropTemporary(int slot) override;
     void Pause(unsigned milliseconds) override { paused_ += milliseconds; }
     void Tell(const std::string& line) override { told_.push_back(line); }
 
