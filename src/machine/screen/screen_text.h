@@ -21,6 +21,7 @@ struct ScreenString {
     bool framed = false;   // an outline drawn closely round it just before, as a button's
     bool asDefault = false;  // a frame three outlines thick, as the default button's
     bool selected = false; // light on an ink bar from its top left on, as a focused list's row
+    bool partial = false;  // what a box or an image left of it: a fragment, not what was said
     uint64_t order = 0;    // when it was drawn: the latest focus shown is the focus
 
     int X2() const { return x + static_cast<int>(text.size()) * cellWidth - 1; }
@@ -40,8 +41,10 @@ public:
     void Put(const ScreenRect& r, uint64_t imageHash);
 
     const std::vector<ScreenString>& Strings() const { return strings_; }
-    // The strings line by line, top to bottom and left to right, each line's joined by spaces.
-    std::vector<std::string> Lines() const;
+    // The strings line by line, top to bottom and left to right, each line's joined by spaces:
+    // those drawn after `after` (an earlier Drawn()), and the partial ones unless left out.
+    std::vector<std::string> Lines(uint64_t after = 0, bool partial = true) const;
+    uint64_t Drawn() const { return drawn_; }
     // The latest focus shown: the field with the selection or the cursor and its label ("Page
     // Length 60"), the focused button or the selected row of a focused list; else the default
     // button; empty when nothing shows the focus.
@@ -58,7 +61,7 @@ private:
         std::vector<ScreenString> strings;
         std::vector<Mark> marks;
     };
-    void Cut(const ScreenRect& r);
+    void Cut(const ScreenRect& r, bool byBox);
     const ScreenString* LeftOf(const ScreenString& s) const;
     const ScreenString* FieldAt(const ScreenRect& mark) const;
 
