@@ -8,6 +8,7 @@ keeps and a new deploy is seen at the next visit.
 """
 import functools
 import http.server
+from http.server import ThreadingHTTPServer
 import os
 import sys
 
@@ -51,7 +52,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def server(folder, port=0, address="127.0.0.1"):
     """A threading server of the folder; its port is server.server_port."""
-    return http.server.ThreadingHTTPServer((address, port), functools.partial(Handler, directory=folder))
+    return ThreadingHTTPServer((address, port), functools.partial(Handler, directory=folder))
 
 
 if __name__ == "__main__":

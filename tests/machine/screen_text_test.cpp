@@ -265,10 +265,17 @@ TEST_F(ScreenTextTest, FragmentsAndWhatCameLater)
     EXPECT_EQ(joined(fb.TextShadow().Lines()), "Bott Save settings ?|Top Margin|");
     EXPECT_EQ(joined(fb.TextShadow().Lines(0, false)), "Save settings ?|Top Margin|");
     EXPECT_EQ(joined(fb.TextShadow().Lines(before, false)), "Save settings ?|");
+    // What is said in the box, not what was drawn elsewhere meanwhile (the key labels).
+    Say(20, 180, "Yes No Cancel OK");
+    const ScreenRect box = fb.TextShadow().BoxSince(before);
+    EXPECT_EQ(box.x1, 60);
+    EXPECT_EQ(box.y2, 60);
+    EXPECT_EQ(joined(fb.TextShadow().Lines(before, false, box)), "Save settings ?|");
+    EXPECT_GT(fb.TextShadow().BoxSince(fb.TextShadow().Drawn() + 1).x1, fb.TextShadow().BoxSince(fb.TextShadow().Drawn() + 1).x2);
     // A string written over part of another leaves what shows of it, as a field's shorter text.
     Say(20, 120, "c:\\_dat\\notes.ndb");
     Say(20, 120, "a:\\x    ");
-    EXPECT_EQ(joined(fb.TextShadow().Lines(before, false)), "Save settings ?|a:\\x notes.ndb|");
+    EXPECT_EQ(joined(fb.TextShadow().Lines(before, false)), "Save settings ?|a:\\x notes.ndb|Yes No Cancel OK|");
 }
 
 // The text is kept only for a front end that reads it, so the picture alone costs nothing.

@@ -143,8 +143,19 @@ function takeDriveOver() {
   return released.then(claim);
 }
 
+// IDBFS, but a write-back (the program's own fsync included) stores this tab's changes file by
+// file, and only while this tab holds the drive.
+function driveType() {
+  return Object.assign({}, IDBFS, {
+    syncfs: function(mount, populate, callback) {
+      if (populate) return IDBFS.syncfs(mount, populate, callback);
+      syncDrive().then(function(stored) { callback(stored ? null : new Error('drive C: was not stored')); });
+    },
+  });
+}
+
 function mountDrive() {
-  FS.mount(IDBFS, {}, DRIVE);
+  FS.mount(driveType(), {}, DRIVE);
   return new Promise(function(done) {
     FS.syncfs(true, function(error) {
       if (error) say('Drive C: could not be read from this browser\'s storage (' + error + ').');

@@ -141,6 +141,11 @@ page.screenText = function(text, focus) {
 };
 
 page.waitKey = function(wakeUp) {
+  // A new run that shows what the last one began with changes no text; the preface is heard all the same.
+  if (page.preface) {
+    focusLine.textContent = page.preface + page.focusText;
+    page.preface = '';
+  }
   page.wake = wakeUp;
   page.waiting = true;
 };
@@ -397,14 +402,17 @@ function keepOffline() {
     };
   }
   navigator.serviceWorker.addEventListener('controllerchange', function() { if (reloading) location.reload(); });
+  // A new build found before this page looked (a reload checks at once) is installing or
+  // waiting already; one found later is reported.
+  function watch(worker) {
+    if (!worker || !navigator.serviceWorker.controller) return;
+    if (worker.state === 'installed') return offer(worker);
+    worker.addEventListener('statechange', function() { if (worker.state === 'installed') offer(worker); });
+  }
   navigator.serviceWorker.register('sw.js').then(function(registration) {
-    if (registration.waiting && navigator.serviceWorker.controller) offer(registration.waiting);
-    registration.addEventListener('updatefound', function() {
-      var worker = registration.installing;
-      worker.addEventListener('statechange', function() {
-        if (worker.state === 'installed' && navigator.serviceWorker.controller) offer(worker);
-      });
-    });
+    watch(registration.waiting);
+    watch(registration.installing);
+    registration.addEventListener('updatefound', function() { watch(registration.installing); });
   }).catch(function(e) { console.warn('no offline copy: ' + e); });
 }
 

@@ -33,5 +33,7 @@ foreach(file index.html page.js drive.js page.css sw.js envtune.js envtune.wasm 
     if(failed)
       message(FATAL_ERROR "brotli ${file} failed")
     endif()
+  else()
+    file(REMOVE ${SITE}/${file}.br)   # an older build's would be sent in its place
   endif()
 endforeach()

@@ -83,12 +83,10 @@ void WebFrontend::PresentText()
     for (const std::string& line : text.Lines(0, false))
         lines += Cp437ToUtf8(line) + "\n";
     std::string focus = Cp437ToUtf8(text.Focus());
-    bool overSomething = false;
-    for (const ScreenString& s : text.Strings())
-        overSomething = overSomething || (s.partial && s.order <= drawn_);
-    if (overSomething) {
+    const ScreenRect box = text.BoxSince(drawn_);
+    if (box.x1 <= box.x2) {
         std::string said;
-        for (const std::string& line : text.Lines(drawn_, false))
+        for (const std::string& line : text.Lines(drawn_, false, box))
             said += (said.empty() ? "" : " ") + line;
         if (!said.empty() && said != text.Focus())
             focus = Cp437ToUtf8(said) + (focus.empty() ? "" : ". " + focus);

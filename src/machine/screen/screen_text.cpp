@@ -45,6 +45,7 @@ bool SameRows(const ScreenString& s, const ScreenRect& r)
 void ScreenText::Clear()
 {
     strings_.clear();
+    boxes_.clear();
     marks_.clear();
     outlines_.clear();
 }
@@ -61,6 +62,7 @@ void ScreenText::Cut(const ScreenRect& r, bool byBox)
         ScreenString piece = s;
         piece.text.clear();
         piece.partial = s.partial || byBox;
+        bool left = false;
         for (size_t i = 0; i <= s.text.size(); ++i) {
             const int cx = s.x + static_cast<int>(i) * s.cellWidth;
             const bool gone = i == s.text.size() || (cx <= r.x2 && r.x1 <= cx + s.cellWidth - 1);
@@ -71,8 +73,11 @@ void ScreenText::Cut(const ScreenRect& r, bool byBox)
             } else if (!piece.text.empty()) {
                 kept.push_back(piece);
                 piece.text.clear();
+                left = true;
             }
         }
+        if (left && byBox)
+            PushCapped(boxes_, Mark{r, drawn_}, kMaxMarks);
     }
     strings_ = std::move(kept);
     std::erase_if(marks_, [&](const Mark& m) { return m.rect.Meets(r); });
@@ -181,11 +186,24 @@ void ScreenText::Put(const ScreenRect& r, uint64_t imageHash)
     }
 }
 
-std::vector<std::string> ScreenText::Lines(uint64_t after, bool partial) const
+ScreenRect ScreenText::BoxSince(uint64_t after) const
+{
+    ScreenRect round{1, 1, 0, 0};
+    for (const Mark& box : boxes_) {
+        if (box.order < after)
+            continue;
+        round = round.x1 > round.x2 ? box.rect
+                                    : ScreenRect{std::min(round.x1, box.rect.x1), std::min(round.y1, box.rect.y1),
+                                                 std::max(round.x2, box.rect.x2), std::max(round.y2, box.rect.y2)};
+    }
+    return round;
+}
+
+std::vector<std::string> ScreenText::Lines(uint64_t after, bool partial, ScreenRect within) const
 {
     std::vector<const ScreenString*> order;
     for (const ScreenString& s : strings_)
-        if (s.order > after && (partial || !s.partial))
+        if (s.order > after && (partial || !s.partial) && within.Holds(s.Rect()))
             order.push_back(&s);
     std::sort(order.begin(), order.end(), [](const ScreenString* a, const ScreenString* b) {
         return a->y1 != b->y1 ? a->y1 < b->y1 : a->x < b->x;
