@@ -386,9 +386,11 @@ var Module = {
 function keepOffline() {
   var offline = document.getElementById('offline');
   if (!window.isSecureContext || !('serviceWorker' in navigator)) {
-    offline.textContent = 'This page runs without offline support: a browser keeps a page for use without its server, ' +
-      'and installs it as an app, only when it comes over HTTPS or from this computer (localhost), and this one came from ' +
-      location.host + ' over ' + location.protocol.replace(':', '').toUpperCase() + '. Your files on drive C: are kept all the same.';
+    offline.textContent = 'This page runs without offline support: ' + (window.isSecureContext
+      ? 'this browser keeps no copy of it here (a private window, or turned off in its settings).'
+      : 'a browser keeps a page for use without its server, and installs it as an app, only when it comes over HTTPS ' +
+        'or from this computer (localhost), and this one came from ' + location.host + ' over ' +
+        location.protocol.replace(':', '').toUpperCase() + '.');
     offline.hidden = false;
     return;
   }
