@@ -3,7 +3,7 @@
 bar, fields, buttons) in the window's LCD colours, and its keyboard. Writes the sizes of the
 hicolor theme under data/icons/, the same shapes as the theme's scalable SVG, the window's
 own copy (the 64 x 64 PNG's bytes) for the window front end, so the window and the desktop show
-the same picture, and the web app's 192 and 512 px icons under data/icons/web/, one of them
+the same picture, and the web app's 192 and 512 px icons under data/web/, one of them
 maskable (the picture within the middle circle that a launcher's mask keeps, on the bezel's
 colour).
 
@@ -222,7 +222,7 @@ def main(argv):
             f.write(svg)
     for name, size, draw in WebIcons():
         rows = draw()
-        path = os.path.join(ROOT, "data", "icons", "web", name)
+        path = os.path.join(ROOT, "data", "web", name)
         if check:
             try:
                 with open(path, "rb") as f:
