@@ -786,6 +786,16 @@ class WebTest:
         browser = cdp.Chromium(self.args.chromium, extra=["--host-resolver-rules=MAP envtune.test 127.0.0.1"])
         try:
             client = browser.client
+            # Two tabs that start together: one holds the drive, the other says it is elsewhere.
+            both = [client.open_page(url), client.open_page(url)]
+            for tab in both:
+                tab.wait_for("window.page && (page.waiting || !document.getElementById('elsewhere').hidden)",
+                             what="a tab started with the other")
+            time.sleep(0.5)
+            holders = [tab.evaluate("page.holding && !page.driveLost") for tab in both]
+            self.check(holders.count(True) == 1, "of two tabs started at once, one holds drive C:", repr(holders))
+            for tab in both:
+                client.call("Target.closeTarget", targetId=tab.call("Target.getTargetInfo")["targetInfo"]["targetId"])
             a = client.open_page(url)
             self.wait_program(a)
             self.check(a.evaluate("!window.isSecureContext && !navigator.locks && !navigator.serviceWorker"),
