@@ -610,7 +610,8 @@ class WebTest:
             page.wait_for("document.documentElement.clientWidth === 360", timeout=5)
             time.sleep(0.2)
             self.check(not page.evaluate(small), "at 360 x 640 too", repr(page.evaluate(small)))
-            page.evaluate("Object.defineProperty(window, 'visualViewport', { configurable: true, value: {"
+            page.evaluate("window.realViewport = window.visualViewport;"
+                          " Object.defineProperty(window, 'visualViewport', { configurable: true, value: {"
                           " width: 360, height: 380, offsetTop: 0, offsetLeft: 0, pageTop: 0, scale: 1 } });"
                           " window.dispatchEvent(new Event('resize')); true")
             time.sleep(0.2)
@@ -623,7 +624,10 @@ class WebTest:
             overlap = page.evaluate("document.getElementById('screen').getBoundingClientRect().bottom <="
                                     " document.querySelector('#keys button').getBoundingClientRect().top")
             self.check(overlap, "and the keys do not cover the screen")
-            page.evaluate("delete window.visualViewport; window.dispatchEvent(new Event('resize')); true")
+            page.evaluate("Object.defineProperty(window, 'visualViewport', { configurable: true, value: window.realViewport });"
+                          " window.dispatchEvent(new Event('resize')); true")
+            self.check(page.evaluate("!document.body.classList.contains('keyboard') && window.scrollY === 0"),
+                       "with the keyboard down again the keys are back below the screen, the page where it was")
             page.call("Emulation.setDeviceMetricsOverride", **PHONE)
             folder = tempfile.mkdtemp(dir=self.work, prefix="downloads-")
             client.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
@@ -636,8 +640,8 @@ class WebTest:
             page.wait_for("document.documentElement.clientWidth === 844", timeout=5)
             time.sleep(0.3)
             self.page_shot("phone-landscape", page)
-            below = page.evaluate("Array.from(document.querySelectorAll('#keys button, #status')).filter(function(b) {"
-                                  " return b.getBoundingClientRect().bottom > window.innerHeight; }).length")
+            below = page.evaluate("Array.from(document.querySelectorAll('#keys button, #status, #screen')).filter(function(b) {"
+                                  " var r = b.getBoundingClientRect(); return r.top < 0 || r.bottom > window.innerHeight; }).length")
             self.check(page.evaluate("page.scale") % 1 == 0 and below == 0,
                        "on its side the phone shows the screen at a whole scale and every key in view",
                        repr((page.evaluate("page.scale"), below)))

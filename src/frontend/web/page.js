@@ -32,6 +32,8 @@ var page = {
   waiting: false,        // the program waits for a key
   runs: 0,               // runs of the program that have ended
   keysShownAtOnce: 0,    // keys whose result was on the canvas before their handler returned
+  docked: false,         // the keys sit above a soft keyboard
+  scrolledTo: 0,         // where the page was before they did
   keysChangingScreen: 0,
   stopped: null,         // the exit status when the program stopped for good
   wake: null,
@@ -86,6 +88,10 @@ function followKeyboard() {
   if (!view) return;
   var hidden = Math.max(0, window.innerHeight - view.height - view.offsetTop);
   var up = hidden > 100 && document.activeElement === typing;
+  // The page goes back to where it was once the keyboard is down again.
+  if (up && !page.docked) page.scrolledTo = window.scrollY;
+  if (!up && page.docked) window.scrollTo(0, page.scrolledTo);
+  page.docked = up;
   document.body.classList.toggle('keyboard', up);
   document.body.style.setProperty('--keyboard', up ? hidden + 'px' : '0px');
   if (up) {
