@@ -2,10 +2,12 @@
 """The web page end to end in headless Chromium, driven through the DevTools protocol: real key
 events, NOTE.ENV as a download, the canvas against the headless front end's screenshots of the
 same keys pixel for pixel, the values remembered across a reload, a file dropped on the page and
-picked with Browse, the clipboard events, the screen's text in live regions and Ctrl+] out of
-the screen, two tabs sharing drive C:, a phone's touch screen and soft keyboard, the page
-offline and installable, blocked storage, the main key scenario once more in Firefox ESR over
-its WebDriver BiDi remote protocol, and the page's size against its goal.
+picked with Browse, the clipboard events, what a screen reader hears (after F10 and Esc) and
+Ctrl+] out of the screen, two tabs sharing drive C:, layout shift and the focus ring's contrast,
+a phone's touch screen and soft keyboard (phone.py), the page's delivery: compressed, offline,
+a server that never answers, a deploy between loads, plain HTTP under another host name
+(delivery.py), blocked storage, the main key scenario once more in Firefox ESR over its
+WebDriver BiDi remote protocol, and the page's size against its goal.
 
 ENVTUNE_WEB_SHOTS=FOLDER keeps screenshots of the page (desktop, phone, blocked storage) there.
 
@@ -13,18 +15,14 @@ Exit status 0 when every check passed, 1 when one failed, 77 (skipped) only wher
 Chromium is not installed."""
 import argparse
 import base64
-import gzip
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import socket
 import threading
 import time
-import urllib.request
 
 sys.dont_write_bytecode = True   # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -32,6 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import web_serve  # noqa: E402
 import bidi  # noqa: E402
 import cdp  # noqa: E402
+from delivery import Delivery  # noqa: E402
+from phone import Phone  # noqa: E402
 from screens import CANVAS_BITS, HEIGHT, WIDTH, BadShot, read_png_bits  # noqa: E402
 
 SKIP = 77
@@ -45,10 +45,6 @@ KEYS = {
     "F3": ("F3", "F3", 114, None), "F10": ("F10", "F10", 121, None),
     "]": ("]", "BracketRight", 221, None),
 }
-# The on-screen palmtop keys a touch screen shows, by their names.
-PHONE_KEYS = ["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Esc", "Tab", "Alt", "Del", "BS", "Enter",
-              "Left", "Up", "Down", "Right"]
-PHONE = dict(width=390, height=844, deviceScaleFactor=3, mobile=True)
 ALT, CTRL, SHIFT = 1, 2, 8   # the protocol's modifier bits
 
 
@@ -66,7 +62,7 @@ def contrast(a, b):
     return (hi + 0.05) / (lo + 0.05)
 
 
-class WebTest:
+class WebTest(Phone, Delivery):
     def __init__(self, args):
         self.args = args
         self.passed = 0
@@ -476,178 +472,6 @@ class WebTest:
                    "and C: is new, with an empty _DAT", self.page.evaluate(files))
         client.dialog_answer = None
 
-    def compressed(self):
-        """Each text file goes out as its pre-compressed copy where the browser takes one."""
-        base = f"http://127.0.0.1:{self.server.server_port}/"
-        for name, encoding, suffix in (("envtune.wasm", "br", ".br"), ("page.js", "gzip", ".gz"), ("", "gzip", ".gz")):
-            request = urllib.request.Request(base + name, headers={"Accept-Encoding": encoding})
-            with urllib.request.urlopen(request, timeout=10) as r:
-                body, headers = r.read(), r.headers
-            plain = open(os.path.join(self.args.site, name or "index.html"), "rb").read()
-            kept = open(os.path.join(self.args.site, (name or "index.html") + suffix), "rb").read()
-            self.check(headers.get("Content-Encoding") == encoding and body == kept and len(body) < len(plain) and
-                       (encoding != "gzip" or gzip.decompress(body) == plain) and headers.get("Vary") == "Accept-Encoding",
-                       f"the server sends {name or 'the page'} as its {encoding} copy, {len(body)} of {len(plain)} bytes",
-                       repr(dict(headers)))
-        arrived = self.page.evaluate("performance.getEntriesByType('resource').filter(function(e) {"
-                                     " return /envtune[.]wasm$/.test(e.name); }).map(function(e) {"
-                                     " return [e.encodedBodySize, e.decodedBodySize]; })[0]")
-        self.check(arrived and 0 < arrived[0] < arrived[1] * 0.9, "and the browser took envtune.wasm compressed", repr(arrived))
-
-    def phone(self, url):
-        """A phone with a touch screen, upright at two sizes and on its side: the on-screen keys
-        and the page's controls big enough for a thumb, the soft keyboard's text (taps that move
-        the caret and the selection, an input method's replacement, a field change between:
-        no text is ever sent twice), and the keys above the soft keyboard."""
-        browser = cdp.Chromium(self.args.chromium)
-        try:
-            client = browser.client
-            page = client.new_page()
-            page.call("Emulation.setDeviceMetricsOverride", **PHONE)
-            page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-            page.call("Emulation.setEmulatedMedia", features=[{"name": "pointer", "value": "coarse"},
-                                                               {"name": "hover", "value": "none"}])
-            page.call("Page.navigate", url=url)
-            self.wait_program(page)
-            time.sleep(0.2)
-            self.page_shot("phone", page)
-            names = page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
-                                  " return b.offsetWidth > 0; }).map(function(b) { return b.textContent; })")
-            self.check(sorted(names) == sorted(PHONE_KEYS), "the phone shows the palmtop's keys as buttons", repr(names))
-            small = ("Array.from(document.querySelectorAll('button, select')).filter(function(b) {"
-                     " var r = b.getBoundingClientRect(); return r.width > 0 && (r.height < 44 || r.width < 44); })"
-                     ".map(function(b) { var r = b.getBoundingClientRect(); return b.textContent.slice(0, 12) + ' ' +"
-                     " r.width.toFixed(1) + 'x' + r.height.toFixed(1); })")
-            self.check(not page.evaluate(small), "at 390 x 844 each key and each control of the page is 44 px or more each way",
-                       repr(page.evaluate(small)))
-            width = page.evaluate("document.getElementById('screen').getBoundingClientRect().width / "
-                                  "document.documentElement.clientWidth")
-            self.check(width >= 0.9, f"in portrait the picture spans {width:.0%} of the width")
-            above = page.evaluate("document.getElementById('screen').getBoundingClientRect().top")
-            self.check(above < 60, f"the screen starts {above:.0f} px from the top, the introduction below it")
-
-            def tap(selector):
-                box = page.evaluate(f"(function() {{ var r = document.querySelector('{selector}').getBoundingClientRect();"
-                                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                point = [{"x": box[0], "y": box[1]}]
-                page.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
-                page.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-                time.sleep(0.05)
-
-            def tap_key(name):
-                page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
-                              f" return b.textContent === '{name}'; }})[0].id = 'tapped'; true")
-                tap("#tapped")
-                page.evaluate("document.getElementById('tapped').id = ''; true")
-                self.wait_program(page)
-
-            def caret(start, end=None):   # as a tap or a long press on the screen moves it
-                page.evaluate(f"document.getElementById('typing').setSelectionRange({start}, {end if end is not None else start});"
-                              " true")
-
-            def typed(text):
-                page.call("Input.insertText", text=text)
-                self.wait_program(page)
-
-            box = "document.getElementById('typing').value"
-            tap("#screen")
-            self.check(page.evaluate("document.activeElement.id") == "typing",
-                       "a tap on the screen focuses an editable element, for the soft keyboard",
-                       page.evaluate("document.activeElement.id"))
-            typed("66")
-            self.check(self.focus_text(page) == "Page Length 66" and page.evaluate(box) == " ",
-                       "the soft keyboard's text reaches the field, and the text box keeps none of it to announce",
-                       repr((self.focus_text(page), page.evaluate(box))))
-            tap_key("Tab")
-            caret(0)
-            typed("2")
-            after_caret = self.focus_text(page)
-            caret(0, 1)
-            typed("5")
-            self.check((after_caret, self.focus_text(page)) == ("Top Margin 2", "Top Margin 25"),
-                       "66, Tab, a tap that moves the caret, 2, then a selection and 5: Top Margin 2, then 25",
-                       repr((after_caret, self.focus_text(page))))
-            # An input method composes 4, then 44, and puts 40 in its place.
-            tap_key("Alt")
-            typed("p")
-            for text in ("4", "44"):
-                page.call("Input.imeSetComposition", text=text, selectionStart=len(text), selectionEnd=len(text))
-                self.wait_program(page)
-            composing = self.focus_text(page)
-            typed("40")
-            self.check((composing, self.focus_text(page)) == ("Page Length 44", "Page Length 40"),
-                       "an input method's replacement takes back only its own text", repr((composing, self.focus_text(page))))
-            # A long text, four Up taps to another field, a tap on it, one digit.
-            tap_key("Alt")
-            typed("e")
-            typed("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234")
-            term = self.focus_text(page)
-            for _ in range(4):
-                tap_key("Up")
-            caret(3)
-            typed("7")
-            self.check(term.startswith("Termination String ") and term.endswith("XYZ1234") and
-                       self.focus_text(page) == "Page Length 7",
-                       "30 characters in one field, four Up taps, a tap and 7: Page Length 7",
-                       repr((term, self.focus_text(page))))
-            # A soft keyboard's Backspace is an editing command on the element, with no key.
-            caret(1)
-            page.evaluate("document.execCommand('delete'); true")
-            self.wait_program(page)
-            typed("55")
-            self.check(self.focus_text(page) == "Page Length 55", "a soft keyboard's Backspace reaches the field",
-                       self.focus_text(page))
-            tap_key("Tab")
-            tap_key("Alt")
-            focus_after_tab = self.focus_text(page)
-            typed("p")
-            self.check(focus_after_tab == "Top Margin 25" and self.focus_text(page) == "Page Length 55",
-                       "the on-screen Tab moves on, Alt then p goes back to Page Length",
-                       repr((focus_after_tab, self.focus_text(page))))
-            # With the soft keyboard up the visual viewport is the part above it: the keys and the
-            # status line stay in it, and the screen above them.
-            page.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=360, height=640, deviceScaleFactor=2))
-            page.wait_for("document.documentElement.clientWidth === 360", timeout=5)
-            time.sleep(0.2)
-            self.check(not page.evaluate(small), "at 360 x 640 too", repr(page.evaluate(small)))
-            page.evaluate("window.realViewport = window.visualViewport;"
-                          " Object.defineProperty(window, 'visualViewport', { configurable: true, value: {"
-                          " width: 360, height: 380, offsetTop: 0, offsetLeft: 0, pageTop: 0, scale: 1 } });"
-                          " window.dispatchEvent(new Event('resize')); true")
-            time.sleep(0.2)
-            self.page_shot("phone-keyboard", page)
-            hidden = page.evaluate("Array.from(document.querySelectorAll('#keys button, #status, #screen')).filter(function(b) {"
-                                   " var r = b.getBoundingClientRect(); return r.top < 0 || r.bottom > 380.5; })"
-                                   ".map(function(b) { return b.textContent || b.id; })")
-            self.check(not hidden, "with a soft keyboard over the lower 260 px the keys, the status and the screen are above it",
-                       repr(hidden))
-            overlap = page.evaluate("document.getElementById('screen').getBoundingClientRect().bottom <="
-                                    " document.querySelector('#keys button').getBoundingClientRect().top")
-            self.check(overlap, "and the keys do not cover the screen")
-            page.evaluate("Object.defineProperty(window, 'visualViewport', { configurable: true, value: window.realViewport });"
-                          " window.dispatchEvent(new Event('resize')); true")
-            self.check(page.evaluate("!document.body.classList.contains('keyboard') && window.scrollY === 0"),
-                       "with the keyboard down again the keys are back below the screen, the page where it was")
-            page.call("Emulation.setDeviceMetricsOverride", **PHONE)
-            folder = tempfile.mkdtemp(dir=self.work, prefix="downloads-")
-            client.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
-            for name in ("F10", "F3"):
-                tap_key(name)
-            note = self.downloaded(folder, "NOTE.ENV")
-            self.check(note[80:82] == bytes([55, 0]), "on-screen F10 and F3 save Page Length 55", note[80:82].hex(" "))
-            self.page_shot("phone-saved", page)
-            page.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=PHONE["height"], height=PHONE["width"]))
-            page.wait_for("document.documentElement.clientWidth === 844", timeout=5)
-            time.sleep(0.3)
-            self.page_shot("phone-landscape", page)
-            below = page.evaluate("Array.from(document.querySelectorAll('#keys button, #status, #screen')).filter(function(b) {"
-                                  " var r = b.getBoundingClientRect(); return r.top < 0 || r.bottom > window.innerHeight; }).length")
-            self.check(page.evaluate("page.scale") % 1 == 0 and below == 0,
-                       "on its side the phone shows the screen at a whole scale and every key in view",
-                       repr((page.evaluate("page.scale"), below)))
-        finally:
-            browser.close()
-
     def blocked_storage(self, url):
         """Without IndexedDB the page starts on a drive in memory, says so, and still offers
         NOTE.ENV."""
@@ -675,201 +499,6 @@ class WebTest:
                        "and NOTE.ENV is still offered after a save", status)
         finally:
             browser.close()
-
-    def offline(self):
-        """After one visit (which fetches the page once) the page starts with the server gone and
-        with one that accepts and never answers, and Chromium finds it installable."""
-        url = self.serve()   # an origin of its own, so its offline copy is the only one
-        browser = cdp.Chromium(self.args.chromium)
-        hanging = None
-        try:
-            page = browser.client.open_page(url)
-            self.wait_program(page)
-            page.evaluate("navigator.serviceWorker.ready.then(function() { return true; })", await_promise=True)
-            page.wait_for("navigator.serviceWorker.controller !== null", what="the service worker to take the page")
-            pages = [path for path in self.asked if path in ("/", "/index.html")]
-            self.check(pages == ["/"], "the first visit fetches the page once, its offline copy included", repr(self.asked))
-            errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors")
-            self.check(errors == [], "Chromium reports no installability error", repr(errors))
-            manifest = page.call("Page.getAppManifest")
-            data = json.loads(manifest.get("data") or "{}")
-            icons = {(icon["sizes"], icon.get("purpose", "any")) for icon in data.get("icons", [])}
-            self.check(not manifest.get("errors") and data.get("display") == "standalone" and data.get("id") and
-                       {("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")} <= icons,
-                       "the manifest has an id, a window of its own, 192 and 512 px and maskable icons",
-                       repr((manifest.get("errors"), data.get("id"), icons)))
-            port = self.server.server_port
-            self.stop_serving()
-            page.call("Page.reload")
-            time.sleep(0.2)
-            self.wait_program(page)
-            self.check(page.evaluate("page.presents") > 0, "with the server gone the page starts from its offline copy")
-            # A server that takes the connection and never answers.
-            hanging = socket.socket()
-            hanging.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            hanging.bind(("127.0.0.1", port))
-            hanging.listen(16)
-            held = []
-            threading.Thread(target=lambda: [held.append(hanging.accept()) for _ in range(16)], daemon=True).start()
-            page.evaluate("page.hangMark = 1; true")
-            page.call("Page.reload")
-            page.wait_for("window.page && page.hangMark === undefined && page.waiting", timeout=15,
-                          what="the page to start while its server never answers")
-            self.check(True, "with a server that never answers the page starts all the same")
-            other = browser.client.open_page(url)
-            other.wait_for("window.page && /another tab/.test(statusLine.textContent)", timeout=15,
-                           what="a new tab to start while the server never answers")
-            self.check(True, "and so does a new tab (which finds drive C: held by the first)")
-        finally:
-            browser.close()
-            if hanging:
-                hanging.close()
-
-    def deploy(self):
-        """A deploy between loads, as a static host takes one: the next load still runs the kept
-        build whole, says a new version is here, and its reload runs the new build whole; a deploy
-        half done (a new sw.js, an old drive.js) is not taken at all."""
-        site = os.path.join(self.work, "deployed")
-        shutil.copytree(self.args.site, site)
-        url = self.serve(site)
-        browser = cdp.Chromium(self.args.chromium)
-
-        def stamp():
-            subprocess.run(["cmake", f"-DSITE={site}", "-DTEMPLATE=" + os.path.join(self.args.source, "src", "frontend", "web", "sw.js"),
-                            "-DBROTLI=" + (shutil.which("brotli") or ""),
-                            "-P", os.path.join(self.args.source, "src", "frontend", "web", "stamp.cmake")],
-                           check=True, capture_output=True)
-
-        def append(name, text):
-            with open(os.path.join(site, name), "a") as f:
-                f.write(text)
-
-        try:
-            page = browser.client.open_page(url)
-            self.wait_program(page)
-            page.evaluate("navigator.serviceWorker.ready.then(function() { return true; })", await_promise=True)
-            page.wait_for("navigator.serviceWorker.controller !== null", what="the service worker to take the page")
-            append("page.js", "\nwindow.deployed = (window.deployed || '') + 'page';\n")
-            append("drive.js", "\nwindow.deployed = (window.deployed || '') + 'drive';\n")
-            stamp()
-            page.call("Page.reload")
-            time.sleep(0.2)
-            self.wait_program(page)
-            self.check(page.evaluate("window.deployed === undefined"), "after a deploy the next load runs the kept build whole")
-            page.wait_for("!document.getElementById('update').hidden", timeout=20, what="the new-version notice")
-            self.check("new version" in page.evaluate("document.getElementById('update').textContent"),
-                       "and says a new version is here, with a reload", page.evaluate("document.getElementById('update').textContent"))
-            page.evaluate("document.getElementById('reload').click(); true")
-            page.wait_for("window.deployed === 'pagedrive' && page.waiting", timeout=20, what="the new build to run")
-            self.check(page.evaluate("document.getElementById('update').hidden"), "its reload runs the new build, both files")
-            old = open(os.path.join(site, "drive.js")).read()
-            append("drive.js", "\nwindow.deployed += '2';\n")
-            stamp()
-            open(os.path.join(site, "drive.js"), "w").write(old)   # the new sw.js is up, drive.js not yet
-            for suffix in (".gz", ".br"):
-                if os.path.exists(os.path.join(site, "drive.js" + suffix)):
-                    os.remove(os.path.join(site, "drive.js" + suffix))
-            page.evaluate("navigator.serviceWorker.getRegistration().then(function(r) { return r.update(); })"
-                          ".then(function() { return true; }, function() { return true; })", await_promise=True)
-            time.sleep(1)
-            page.call("Page.reload")
-            time.sleep(0.2)
-            self.wait_program(page)
-            time.sleep(1)
-            self.check(page.evaluate("window.deployed === 'pagedrive' && document.getElementById('update').hidden"),
-                       "a deploy half done is not taken: the build that runs stays whole, no notice",
-                       repr(page.evaluate("[window.deployed, document.getElementById('update').hidden]")))
-        finally:
-            browser.close()
-
-    def plain_http(self):
-        """Served over plain HTTP under a name that is not localhost: no Web Locks, no service
-        worker. The page says it runs without offline support and why; still one tab at a time
-        holds drive C:, either way round, and a save stores only what its tab changed."""
-        url = self.serve().replace("127.0.0.1", "envtune.test")
-        browser = cdp.Chromium(self.args.chromium, extra=["--host-resolver-rules=MAP envtune.test 127.0.0.1"])
-        try:
-            client = browser.client
-            # Two tabs that start together: one holds the drive, the other says it is elsewhere.
-            both = [client.open_page(url), client.open_page(url)]
-            for tab in both:
-                tab.wait_for("window.page && (page.waiting || !document.getElementById('elsewhere').hidden)",
-                             what="a tab started with the other")
-            time.sleep(0.5)
-            holders = [tab.evaluate("page.holding && !page.driveLost") for tab in both]
-            self.check(holders.count(True) == 1, "of two tabs started at once, one holds drive C:", repr(holders))
-            for tab in both:
-                client.call("Target.closeTarget", targetId=tab.call("Target.getTargetInfo")["targetInfo"]["targetId"])
-            a = client.open_page(url)
-            self.wait_program(a)
-            self.check(a.evaluate("!window.isSecureContext && !navigator.locks && !navigator.serviceWorker"),
-                       "http://envtune.test/ is no secure context: no Web Locks, no service worker")
-            offline = a.evaluate("document.getElementById('offline').hidden ? '' : document.getElementById('offline').textContent")
-            self.check("without offline support" in offline and "HTTPS" in offline and "localhost" in offline,
-                       "the page says it runs without offline support, and why", offline)
-            b = client.open_page(url)
-            b.wait_for("window.page && !document.getElementById('elsewhere').hidden", what="tab B to find C: held")
-            self.check(b.evaluate("!page.waiting && !page.holding") and a.evaluate("page.holding && !page.driveLost"),
-                       "tab B finds drive C: held by tab A and does not start on it")
-            # B takes it over and adds a file; A, stopped, neither saves nor adds.
-            b.evaluate("document.getElementById('takeover').click(); true")
-            self.wait_program(b)
-            a.wait_for("page.driveLost", what="tab A to let go")
-            self.page = b
-            self.drop(["MYNOTES.NDB"])
-            self.page = a
-            self.key("F10")
-            self.key("F3")
-            time.sleep(0.3)
-            a.evaluate("syncDrive().then(function() { return true; })", await_promise=True)
-            self.check(a.evaluate("page.runs") == 0, "tab A, stopped, takes no keys")
-            # A takes it back: it starts on what B kept, and its save keeps B's file.
-            a.evaluate("page.backMark = 1; document.getElementById('takeover').click(); true")
-            a.wait_for("window.page && page.backMark === undefined", what="tab A to start again")
-            self.wait_program(a)
-            b.wait_for("page.driveLost", what="tab B to let go")
-            self.check("MYNOTES.NDB" in a.evaluate("FS.readdir('/c/_DAT').join(' ')"),
-                       "tab A, back on the drive, finds the file tab B added")
-            # A file stored behind A's back (as a tab that held the drive a moment ago did) is
-            # not A's to delete: a save stores A's own changes, file by file.
-            a.evaluate("new Promise(function(done) { IDBFS.getDB('/c', function(e, db) {"
-                       " var t = db.transaction(['FILE_DATA'], 'readwrite');"
-                       " t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents: new Uint8Array([1]) },"
-                       " '/c/_DAT/OTHER.NDB'); t.oncomplete = function() { done(true); }; }); })", await_promise=True)
-            folder = tempfile.mkdtemp(dir=self.work, prefix="downloads-")
-            client.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
-            self.keys("F10", "F3")
-            self.downloaded(folder, "NOTE.ENV")
-            self.wait_stored()
-            stored = a.evaluate("new Promise(function(done) { IDBFS.getDB('/c', function(e, db) {"
-                                " var r = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').getAllKeys();"
-                                " r.onsuccess = function() { done(r.result.join(' ')); }; }); })", await_promise=True)
-            self.check(all(name in stored for name in ("/c/_DAT/MYNOTES.NDB", "/c/_DAT/OTHER.NDB", "/c/_DAT/note.env")),
-                       "tab A's save keeps B's file and one it never saw, beside its NOTE.ENV", stored)
-            self.added_only_when_kept(a, b)
-        finally:
-            browser.close()
-            self.page = None
-
-    def added_only_when_kept(self, a, b):
-        """A tab that loses the drive while it reads a file says nothing was added, and the file
-        is not on the drive that the other tab holds."""
-        a.evaluate("window.reading = null; addFiles([{ name: 'BIG.DAT', arrayBuffer: function() {"
-                   " return new Promise(function(done) { window.reading = done; }); } }]); true")
-        b.evaluate("page.backMark = 1; document.getElementById('takeover').click(); true")
-        b.wait_for("window.page && page.backMark === undefined", what="tab B to start again")
-        self.wait_program(b)
-        a.wait_for("page.driveLost", what="tab A to let go")
-        a.evaluate("window.reading(new ArrayBuffer(300000)); true")
-        time.sleep(0.5)
-        a.evaluate("page.syncing.then(function() { return true; })", await_promise=True)
-        status = a.evaluate("statusLine.textContent")
-        b.evaluate("page.backMark = 1; location.reload(); true")
-        b.wait_for("window.page && page.backMark === undefined", what="tab B to load again")
-        self.wait_program(b)
-        self.check("Added" not in status and "another tab" in status and
-                   "BIG.DAT" not in b.evaluate("FS.readdir('/c/_DAT').join(' ')"),
-                   "a file read while the drive went to another tab is not said to be added, nor kept", status)
 
     def firefox(self, url):
         """The main key scenario once in Firefox ESR, over its own remote protocol."""
