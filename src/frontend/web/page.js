@@ -120,8 +120,8 @@ page.present = function(bits) {
   draw();
 };
 
-// Each line a paragraph, changed only where its text changed, so a screen reader hears what is
-// new; the focused place on its own.
+// Each line a paragraph, changed only where its text changed, there to be read; the focused
+// place (with what a box newly drawn says) on its own, the one region that is announced.
 page.screenText = function(text, focus) {
   // What the page has to add once (a run that ended without a save) comes before it.
   if (page.preface) {
