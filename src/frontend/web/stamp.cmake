@@ -3,7 +3,7 @@
 # server that sends pre-compressed files.
 #   cmake -DSITE=DIR -DTEMPLATE=sw.js [-DBROTLI=brotli] -P stamp.cmake
 cmake_minimum_required(VERSION 3.20)
-set(files index.html page.js drive.js page.css envtune.js envtune.wasm manifest.webmanifest
+set(files index.html page.js tabs.js drive.js page.css envtune.js envtune.wasm manifest.webmanifest
     icon-16.png icon-32.png icon-192.png icon-512.png icon-maskable-512.png)
 set(table "")
 set(all "")
@@ -23,7 +23,7 @@ file(READ ${TEMPLATE} worker)
 string(REPLACE "@BUILD@" ${BUILD} worker "${worker}")
 string(REPLACE "@FILES@" "${table}" worker "${worker}")
 file(WRITE ${SITE}/sw.js "${worker}")
-foreach(file index.html page.js drive.js page.css sw.js envtune.js envtune.wasm manifest.webmanifest)
+foreach(file index.html page.js tabs.js drive.js page.css sw.js envtune.js envtune.wasm manifest.webmanifest)
   execute_process(COMMAND gzip -9 -n -k -f ${SITE}/${file} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip ${file} failed")
