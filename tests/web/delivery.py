@@ -209,6 +209,31 @@ class Delivery:
         finally:
             browser.close()
             self.page = None
+        self.storage_events_only(url)
+
+    def storage_events_only(self, url):
+        """Where the browser has no BroadcastChannel the tabs talk through storage events: the
+        second finds the drive held and takes it over, and the first stops."""
+        browser = cdp.Chromium(self.args.chromium, extra=["--host-resolver-rules=MAP envtune.test 127.0.0.1"])
+        try:
+            tabs = []
+            for _ in range(2):
+                tab = browser.client.new_page()
+                tab.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.BroadcastChannel;")
+                tab.call("Page.navigate", url=url)
+                tab.wait_for("window.page && (page.waiting || !document.getElementById('elsewhere').hidden)",
+                             what="a tab without BroadcastChannel to start")
+                tabs.append(tab)
+            a, b = tabs
+            self.check(a.evaluate("channel === null && page.holding") and b.evaluate("!page.holding && !page.waiting"),
+                       "without BroadcastChannel the second tab finds drive C: held by the first")
+            b.evaluate("document.getElementById('takeover').click(); true")
+            self.wait_program(b)
+            a.wait_for("page.driveLost", what="the first tab to let go")
+            self.check(b.evaluate("page.holding") and not a.evaluate("page.holding"),
+                       "and takes it over through storage events; the first stops")
+        finally:
+            browser.close()
 
     def added_only_when_kept(self, a, b):
         """A tab that loses the drive while it reads a file says nothing was added, and the file
