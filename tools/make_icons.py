@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws Envtune's icon: the palmtop, its grey-green screen showing the settings dialog (title
 bar, fields, buttons) in the window's LCD colours, and its keyboard. Writes the sizes of the
-hicolor theme under data/icons/, the same shapes as the theme's scalable SVG, and the window's
+hicolor theme under data/icons/, the same shapes as the theme's scalable SVG, the window's
 own copy (the 64 x 64 PNG's bytes) for the window front end, so the window and the desktop show
-the same picture.
+the same picture, and the web app's 192 and 512 px icons under data/web/, one of them
+maskable (the picture within the middle circle that a launcher's mask keeps, on the bezel's
+colour).
 
     tools/make_icons.py           write the files
     tools/make_icons.py --check   exit 1 when a committed file's pixels (or the SVG's text)
@@ -109,6 +111,30 @@ def Svg():
     return "\n".join(out + ["</svg>"]) + "\n"
 
 
+def Maskable(size):
+    """The picture scaled to fit the circle of 40 % of the size in the middle, on the bezel."""
+    inner = round(size * 0.68)
+    picture, at = Draw(inner), (size - inner) // 2
+    rows = []
+    for y in range(size):
+        row = bytearray(bytes(BEZEL) * size)
+        if at <= y < at + inner:
+            line = picture[y - at]
+            for x in range(inner):
+                r, g, b, a = line[4 * x:4 * x + 4]
+                p = 4 * (at + x)
+                for i, c in enumerate((r, g, b)):
+                    row[p + i] = (c * a + row[p + i] * (255 - a)) // 255
+        rows.append(bytes(row))
+    return rows
+
+
+def WebIcons():
+    """The web app's icons: file name and rows."""
+    return [("icon-192.png", 192, lambda: Draw(192)), ("icon-512.png", 512, lambda: Draw(512)),
+            ("icon-maskable-512.png", 512, lambda: Maskable(512))]
+
+
 def Raw(rows):
     return b"".join(b"\x00" + row for row in rows)
 
@@ -194,6 +220,21 @@ def main(argv):
         os.makedirs(os.path.dirname(SVG_PATH), exist_ok=True)
         with open(SVG_PATH, "w", encoding="utf-8") as f:
             f.write(svg)
+    for name, size, draw in WebIcons():
+        rows = draw()
+        path = os.path.join(ROOT, "data", "web", name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    committed = f.read()
+            except OSError:
+                committed = b""
+            if Scanlines(committed) != Raw(rows):
+                bad.append(path)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(Png(size, rows))
     for path in bad:
         print("make_icons: %s differs from the drawing; run tools/make_icons.py" % path, file=sys.stderr)
     return 1 if bad else 0
