@@ -1,12 +1,8 @@
 #include "host/desktop_notice.h"
 
-#include <cstdio>
-
 #include "os/notify.h"
 
 namespace {
-
-const char kWrote[] = "wrote ";
 
 bool EndsWithNoCase(const std::string& text, const std::string& end)
 {
@@ -22,15 +18,12 @@ bool EndsWithNoCase(const std::string& text, const std::string& end)
 
 }  // namespace
 
-DesktopNotice NoticeOfWrites(const std::vector<std::string>& wroteLines)
+DesktopNotice NoticeOfWrites(const std::vector<std::string>& written)
 {
     DesktopNotice notice;
     std::string noteEnv;
-    for (const std::string& line : wroteLines) {
-        if (line.rfind(kWrote, 0) != 0)
-            continue;
-        std::string path = line.substr(sizeof kWrote - 1);
-        notice.body += (notice.body.empty() ? "" : "\n") + line;
+    for (const std::string& path : written) {
+        notice.body += (notice.body.empty() ? "wrote " : "\nwrote ") + path;
         if (noteEnv.empty() && EndsWithNoCase(path, "/note.env"))
             noteEnv = path;
         if (notice.showFile.empty())
@@ -42,12 +35,10 @@ DesktopNotice NoticeOfWrites(const std::vector<std::string>& wroteLines)
     return notice;
 }
 
-void NotifyDesktopOfWrites(const std::vector<std::string>& notes)
+// A notice that cannot be shown is no failure of the run: nothing is said and the status stays.
+void NotifyDesktopOfWrites(const std::vector<std::string>& written)
 {
-    DesktopNotice notice = NoticeOfWrites(notes);
-    if (notice.body.empty())
-        return;
-    std::string why;
-    if (ShowDesktopNotice(notice, &why) == NoticeResult::Failed)
-        std::fprintf(stderr, "envtune: no desktop notification: %s\n", why.c_str());
+    DesktopNotice notice = NoticeOfWrites(written);
+    if (!notice.body.empty())
+        ShowDesktopNotice(notice);
 }

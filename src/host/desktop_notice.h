@@ -6,10 +6,10 @@
 
 struct DesktopNotice;
 
-// The notice for the paths written ("wrote PATH" lines without the prefix): NOTE.ENV's path in
-// the summary, every line in the body, and NOTE.ENV's folder (else the first file's) to open.
-DesktopNotice NoticeOfWrites(const std::vector<std::string>& wroteLines);
+// The notice for the host paths written, as they are: NOTE.ENV's path in the summary, a "wrote"
+// line for each in the body, and NOTE.ENV's folder (else the first file's) to open.
+DesktopNotice NoticeOfWrites(const std::vector<std::string>& written);
 
-// Shows that notice when there is something written and the session has a bus; a failure
-// other than the absence of a notification service is one "envtune:" line on standard error.
-void NotifyDesktopOfWrites(const std::vector<std::string>& notes);
+// Shows that notice when there is something written and the session has a bus; one that cannot
+// be shown leaves the run's output and status as they are.
+void NotifyDesktopOfWrites(const std::vector<std::string>& written);

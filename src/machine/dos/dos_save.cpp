@@ -207,7 +207,7 @@ bool Dos::InsideDrives(const std::string& hostFolder) const
 
 void Dos::NoteFailedSave(const std::string& host, const std::string& reason)
 {
-    HostNoteFailedSave("could not write " + host + ": " + reason);
+    HostNoteFailedSave("could not write ", host, ": " + reason);
 }
 
 int16_t Dos::OpenReplacement(const Resolved& r, DosFile* f)
