@@ -1,10 +1,18 @@
 // What the host says when it cannot go on as asked, and with which status: every failure names
 // the system's reason, a window nobody asked for that cannot open is one line, keys that are
 // not there are explained, and a bad key script stops before the default drive is made.
+#include <poll.h>
+#include <pty.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -184,6 +192,186 @@ TEST(HostMessages, WithoutHomeTheAccountsHomeFolderHoldsTheDefaultDrive)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "envtune: cannot create the default C: drive at " + home + "/.local/share/envtune/C: home folder " +
                          home + ": No such file or directory\n");
+}
+
+// Output the caller asked for that the system would not take: the system's reason, and status 6
+// (a failed save still decides over it).
+TEST(HostMessages, OutputThatCannotBeWrittenEndsWithTheSystemsReason)
+{
+    struct Case {
+        const char* text;
+        const char* redirect;   // applied by the shell to the program's standard output
+        const char* keys;       // empty: --help and --version are the arguments
+        std::vector<std::string> args;
+        int status;
+        std::string err;        // "{H}" standing for a folder off the drive
+    };
+    const Case cases[] = {
+        {"--help on a full disk", "> /dev/full", "", {"--help"}, 6, "envtune: write error: No space left on device\n"},
+        {"--version on a closed standard output", ">&-", "", {"--version"}, 6,
+         "envtune: write error: Bad file descriptor\n"},
+        {"--version as usual", "> /dev/null", "", {"--version"}, 0, ""},
+        {"shot=- on a full disk", "> /dev/full", "shot=- Esc", {}, 6,
+         "envtune: shot standard output: No space left on device\n"},
+        {"shot=FILE in a folder that is not there", "> /dev/null", "shot={H}/gone/s.png Esc", {}, 6,
+         "envtune: shot {H}/gone/s.png: No such file or directory\n"},
+        {"shot=FILE that fails, then a save that fails: the save decides", "> /dev/null",
+         "shot={H}/gone/s.png F10 F3 Enter", {}, 5, ""},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        if (c.status == 5)
+            fs::remove(s.Drive("_DAT"));
+        ProcessOptions o;
+        o.args = {"/bin/sh", "-c", std::string("exec \"$@\" ") + c.redirect, "sh", ENVTUNE_BINARY};
+        o.args.insert(o.args.end(), c.args.begin(), c.args.end());
+        const std::string base = s.Temp("").substr(0, s.Temp("").size() - 1);
+        std::string keys = Expand(c.keys, base);
+        o.env = {{"PATH", "/usr/bin:/bin"}, {"HOME", s.Temp("")}, {"ENVTUNE_FRONTEND", "headless"},
+                 {"ENVTUNE_DRIVES", "C=" + s.Drive()}, {"ENVTUNE_KEYS", keys}};
+        o.cwd = s.Outside();
+        o.leakCheck = false;   // valgrind would run the shell
+        ProcessResult r = RunProcess(o);
+        EXPECT_EQ(r.status, c.status) << c.text << "\n" << r.err;
+        if (c.status != 5) {
+            EXPECT_EQ(r.err, Expand(c.err, base)) << c.text;
+        }
+    }
+}
+
+// A drive folder whose name holds what a terminal would act on: each file is one line, the name
+// quoted, nothing of it reaching the terminal raw.
+TEST(HostMessages, OddNamesAreQuotedOneFileToALine)
+{
+    struct Case {
+        const char* text;
+        std::string before, odd, after;   // the folder's name: the odd part between the others
+        const char* escaped;              // the odd part as $'...' shows it
+    };
+    const Case cases[] = {
+        {"a line break", "a", "\n", "b", "\\n"},
+        {"a colour code", "", "\x1b", "[31mred", "\\033"},
+        {"a Latin-1 byte", "caf", "\xe9", "", "\\351"},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        const std::string drive = s.Temp(c.before + c.odd + c.after);
+        fs::create_directories(drive + "/_DAT");
+        ProcessResult r = s.Run("F10 F3", {{"ENVTUNE_DRIVES", "C=" + drive}});
+        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
+        auto shown = [&](const std::string& rest) {
+            return "'" + s.Temp(c.before) + "'$'" + c.escaped + "''" + c.after + rest + "'";
+        };
+        EXPECT_EQ(r.err, "envtune: wrote " + shown("/_DAT/note.env") + "\nenvtune: wrote " + shown("/envtune.cfg") + "\n")
+            << c.text;
+    }
+}
+
+// The host's own allocations under a memory limit: Browse on a folder of 32,751 names, which
+// the limit leaves no room to list.
+class OutOfMemory : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the address sanitizer's shadow memory takes more address space than any limit";
+#endif
+        fs::create_directories(big_ + "/_DAT");
+        for (int i = 0; i < 32751; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%05d.NDB", i);
+            std::FILE* f = std::fopen((big_ + "/_DAT/" + name).c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+        }
+        // The least address space (in KiB) in which a run on an empty drive ends as usual.
+        for (long kib = 6000; kib <= 200000 && limit_ == 0; kib += 2000)
+            if (Headless(kib, s_.Drive(), "Esc").status == 0)
+                limit_ = kib;
+        ASSERT_NE(limit_, 0) << "no limit lets the program run";
+    }
+
+    ProcessResult Headless(long kib, const std::string& drive, const std::string& keys)
+    {
+        ProcessOptions o;
+        o.args = {"/bin/sh", "-c", "ulimit -v " + std::to_string(kib) + " && exec \"$@\"", "sh", ENVTUNE_BINARY};
+        o.env = {{"PATH", "/usr/bin:/bin"}, {"HOME", s_.Temp("")}, {"ENVTUNE_FRONTEND", "headless"},
+                 {"ENVTUNE_DRIVES", "C=" + drive}, {"ENVTUNE_KEYS", keys}};
+        o.cwd = s_.Outside();
+        o.leakCheck = false;   // valgrind needs far more room
+        return RunProcess(o);
+    }
+
+    Scratch s_;
+    const std::string big_ = s_.Temp("big");
+    long limit_ = 0;
+};
+
+TEST_F(OutOfMemory, AHeadlessRunEndsAsThePalmtopsOwnAllocationsDo)
+{
+    ProcessResult r = Headless(limit_ + 4000, big_, "A-r Esc Esc");
+    EXPECT_EQ(r.status, 99) << r.err;
+    EXPECT_EQ(r.err, "Fatal error: OrbMemFail: Out of memory !\n");
+}
+
+// The terminal view gives the terminal back (its modes, the main screen) before the message.
+TEST_F(OutOfMemory, TheTerminalViewGivesTheTerminalBackFirst)
+{
+    for (const std::string& drive : {s_.Drive(), big_}) {
+        winsize ws{};
+        ws.ws_col = 330;
+        ws.ws_row = 60;
+        int master = -1;
+        pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limit_ + 8000) * 1024;
+            setrlimit(RLIMIT_AS, &limit);
+            std::string env[] = {"PATH=/usr/bin:/bin", "HOME=" + s_.Temp(""), "TERM=xterm",
+                                 "ENVTUNE_FRONTEND=tty", "ENVTUNE_DRIVES=C=" + drive};
+            char* envp[] = {env[0].data(), env[1].data(), env[2].data(), env[3].data(), env[4].data(), nullptr};
+            char* argv[] = {const_cast<char*>(ENVTUNE_BINARY), nullptr};
+            execve(ENVTUNE_BINARY, argv, envp);
+            _exit(127);
+        }
+        std::string out;
+        bool typed = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buffer[65536];
+                ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                out.append(buffer, static_cast<size_t>(n));
+            } else if (!typed && out.find("\xe2\xa0") != std::string::npos) {
+                // The screen is drawn and nothing more is coming: Alt+R for Browse (Esc Esc on
+                // the empty drive, which ends the run as usual).
+                const std::string keys = drive == big_ ? "\x1br" : "\x1b\x1b";
+                ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+                typed = true;
+            }
+        }
+        int status = -1;
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        termios after{};
+        tcgetattr(master, &after);
+        close(master);
+        const bool full = drive == big_;
+        ASSERT_TRUE(WIFEXITED(status)) << (full ? "Browse" : "Esc Esc") << ": no end";
+        EXPECT_EQ(WEXITSTATUS(status), full ? 99 : 0);
+        const std::string leave = "\x1b[?1049l";
+        size_t left = out.rfind(leave);
+        ASSERT_NE(left, std::string::npos) << "the main screen never came back";
+        EXPECT_EQ(out.substr(left + leave.size()), full ? "Fatal error: OrbMemFail: Out of memory !\r\n" : "");
+        // A new pseudo-terminal is in cooked mode with echo, as the program found it.
+        EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO}) << "the terminal stays raw";
+    }
 }
 
 }  // namespace

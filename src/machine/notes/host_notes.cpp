@@ -100,7 +100,7 @@ std::string ShownPath(const std::string& path)
     }
     if (inQuotes || inEscapes)
         out += '\'';
-    return out;
+    return out.empty() ? "''" : out;
 }
 
 void HostNoteFailedSave(std::string line)
