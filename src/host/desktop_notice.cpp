@@ -18,9 +18,11 @@ bool EndsWithNoCase(const std::string& text, const std::string& end)
 
 }  // namespace
 
-DesktopNotice NoticeOfWrites(const std::vector<std::string>& written)
+DesktopNotice NoticeOfRun(const std::vector<std::string>& written, const std::vector<std::string>& screenshots)
 {
     DesktopNotice notice;
+    if (written.empty() && screenshots.empty())
+        return notice;
     std::string noteEnv;
     for (const std::string& path : written) {
         notice.body += (notice.body.empty() ? "wrote " : "\nwrote ") + path;
@@ -29,16 +31,23 @@ DesktopNotice NoticeOfWrites(const std::vector<std::string>& written)
         if (notice.showFile.empty())
             notice.showFile = path;
     }
+    for (const std::string& path : screenshots)
+        notice.body += (notice.body.empty() ? "" : "\n") + ("screenshot written to " + path);
     if (!noteEnv.empty())
         notice.showFile = noteEnv;
-    notice.summary = noteEnv.empty() ? "Envtune saved its settings" : "Envtune wrote " + noteEnv;
+    else if (written.empty() && !screenshots.empty())
+        notice.showFile = screenshots.back();
+    notice.summary = !noteEnv.empty()       ? "Envtune wrote " + noteEnv
+                     : !written.empty()      ? "Envtune saved its settings"
+                     : screenshots.size() == 1 ? "Envtune saved a screenshot"
+                                               : "Envtune saved " + std::to_string(screenshots.size()) + " screenshots";
     return notice;
 }
 
 // A notice that cannot be shown is no failure of the run: nothing is said and the status stays.
-void NotifyDesktopOfWrites(const std::vector<std::string>& written)
+void NotifyDesktopOfRun(const std::vector<std::string>& written, const std::vector<std::string>& screenshots)
 {
-    DesktopNotice notice = NoticeOfWrites(written);
+    DesktopNotice notice = NoticeOfRun(written, screenshots);
     if (!notice.body.empty())
         ShowDesktopNotice(notice);
 }

@@ -160,13 +160,15 @@ bool WroteStandardOutput(const std::string& text)
 bool desktopNotice = false;
 
 // The end of every run that gets as far as the machine: the host's lines, then the same
-// "wrote" lines on the desktop where nobody reads standard error (a run from the menu).
+// "wrote" lines and the window's screenshots on the desktop where nobody reads standard error
+// (a run from the menu).
 void EndOfRun()
 {
     std::vector<std::string> wrote = HostNotedPaths(NoteKind::Info, "wrote ");
+    std::vector<std::string> shots = HostNotedPaths(NoteKind::Desktop, "screenshot written to ");
     FlushHostNotes();
     if (desktopNotice)
-        NotifyDesktopOfWrites(wrote);
+        NotifyDesktopOfRun(wrote, shots);
 }
 
 }  // namespace

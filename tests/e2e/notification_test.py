@@ -352,8 +352,80 @@ def check(envtune, case, base):
     return failures
 
 
+def check_window(envtune, base):
+    """F12 in the window started from the menu: its screenshot named in the notice at the end,
+    with nothing saved. None where the window cannot be had here."""
+    if not all(shutil.which(t) for t in ("Xvfb", "xdotool", "xset")) or \
+            not os.path.exists(os.path.join(os.path.dirname(envtune), "envtune-sdl.so")):
+        return None
+    folder = tempfile.mkdtemp(dir=base)
+    drive = os.path.join(folder, "c")
+    os.makedirs(os.path.join(drive, "_DAT"))
+    log = os.path.join(folder, "log")
+    bus = Bus(folder)
+    x = subprocess.Popen(["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1400x500x24"],
+                         stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+    server = program = None
+    failures = []
+    try:
+        display = ":" + x.stdout.readline().strip()
+        server = subprocess.Popen([sys.executable, SERVER, log, "body,actions", "close"],
+                                  env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address),
+                                  stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+        if server.stdout.readline().strip() != "ready":
+            return ["the notification server did not start"]
+        ready_read, ready_write = os.pipe()
+        env = {"PATH": "/usr/bin:/bin", "HOME": folder, "DISPLAY": display, "ENVTUNE_FRONTEND": "sdl",
+               "ENVTUNE_DRIVES": "C=" + drive, "ENVTUNE_READY_FD": str(ready_write),
+               "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        program = subprocess.Popen([envtune], env=env, cwd=folder, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, pass_fds=(ready_write,))
+        os.close(ready_write)
+        with os.fdopen(ready_read) as ready:
+            if ready.readline() != "ready\n":
+                return ["the window gave no ready signal"]
+        xenv = {"DISPLAY": display, "PATH": "/usr/bin:/bin"}
+        subprocess.run(["xset", "r", "off"], env=xenv, check=False)
+        window = subprocess.run(["xdotool", "search", "--sync", "--name", "^Envtune$"], env=xenv,
+                                capture_output=True, text=True, timeout=30).stdout.split()
+        if not window:
+            return ["no window titled Envtune"]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], env=xenv, timeout=30)
+        subprocess.run(["xdotool", "key", "--delay", "40", "F12", "Escape"], env=xenv, timeout=30)
+        try:
+            _, err = program.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            return ["the window did not end after Esc"]
+        err = err.decode()
+        shots = [n for n in os.listdir(folder) if n.startswith("envtune-") and n.endswith(".png")]
+        if program.returncode != 0 or len(shots) != 1:
+            return ["status %s, screenshots %r: %s" % (program.returncode, shots, err)]
+        shot = os.path.join(folder, shots[0])
+        if err != "envtune: screenshot written to %s\n" % shot:
+            failures.append("standard error %r" % err)
+        notices = [e for e in read_log(log) if e["call"] == "Notify"]
+        if len(notices) != 1:
+            return failures + ["%d notices, want one" % len(notices)]
+        n = notices[0]
+        if (n["summary"], n["body"]) != ("Envtune saved a screenshot", "screenshot written to " + shot):
+            failures.append("the notice says %r, %r" % (n["summary"], n["body"]))
+        if n["actions"] != ["default", "Open folder"]:
+            failures.append("actions %r" % n["actions"])
+    finally:
+        if program and program.poll() is None:
+            program.kill()
+            program.wait()
+        if server:
+            server.terminate()
+            server.wait(timeout=10)
+        x.terminate()
+        x.wait(timeout=10)
+        bus.close()
+    return failures
+
+
 def main():
-    envtune = sys.argv[1]
+    envtune = os.path.abspath(sys.argv[1])
     for tool in ("dbus-daemon",):
         if not shutil.which(tool):
             print("notification test: %s is not installed (tools/install-deps.sh installs it)" % tool)
@@ -369,6 +441,16 @@ def main():
             else:
                 passed += 1
                 print("ok   %s" % case.text)
+        text = "F12 in the window: the screenshot in the notice"
+        failures = check_window(envtune, base)
+        if failures is None:
+            print("skipped %s: Xvfb, xdotool, xset or the window's module is missing" % text)
+        elif failures:
+            failed += 1
+            print("FAIL %s:\n  %s" % (text, "\n  ".join(failures)))
+        else:
+            passed += 1
+            print("ok   %s" % text)
     finally:
         shutil.rmtree(base, ignore_errors=True)
     print("%d passed, %d failed" % (passed, failed))

@@ -144,7 +144,7 @@ void SilenceInfoNotes(bool silence)
 void FlushHostNotes()
 {
     for (const Note& note : notes)
-        if (note.kind != NoteKind::Info || !infoSilenced)
+        if (note.kind == NoteKind::Warning || (note.kind == NoteKind::Info && !infoSilenced))
             std::fprintf(stderr, "envtune: %s\n", note.Line().c_str());
     std::fflush(stderr);
     notes.clear();

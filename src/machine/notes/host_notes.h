@@ -8,6 +8,8 @@
 enum class NoteKind {
     Info,      // what happened (a file written, where values came from); --quiet drops these
     Warning,   // something the user must know (a file left alone, a DOS prompt nobody saw)
+    Desktop,   // said on standard error when it happened (a window's screenshot): only the
+               // desktop's notice repeats it, never FlushHostNotes
 };
 
 // Keeps one line; the "envtune: " prefix is added when it is written.
