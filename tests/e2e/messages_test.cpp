@@ -275,6 +275,10 @@ protected:
     {
 #if defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "the address sanitizer's shadow memory takes more address space than any limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        GTEST_SKIP() << "the address sanitizer's shadow memory takes more address space than any limit";
+#endif
 #endif
         fs::create_directories(big_ + "/_DAT");
         for (int i = 0; i < 32751; ++i) {

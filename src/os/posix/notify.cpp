@@ -24,7 +24,7 @@ extern char** environ;
 namespace {
 
 #define ENVTUNE_DBUS_FUNCTIONS(X)                                                                                \
-    X(dbus_error_init) X(dbus_error_free) X(dbus_error_is_set) X(dbus_error_has_name)                             \
+    X(dbus_error_init) X(dbus_error_free) X(dbus_error_is_set)                                                    \
     X(dbus_connection_open_private) X(dbus_bus_set_unique_name) X(dbus_connection_set_exit_on_disconnect)       \
     X(dbus_connection_close) X(dbus_connection_unref) X(dbus_connection_send_with_reply_and_block)              \
     X(dbus_connection_read_write) X(dbus_connection_pop_message) X(dbus_bus_add_match)                          \
