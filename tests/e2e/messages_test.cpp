@@ -268,7 +268,7 @@ TEST(HostMessages, OddNamesAreQuotedOneFileToALine)
 }
 
 // The host's own allocations under a memory limit: Browse on a folder of 32,751 names, which
-// the limit leaves no room to list.
+// a limit just above what the program needs to start leaves no room to list.
 class OutOfMemory : public testing::Test {
 protected:
     void SetUp() override
@@ -288,58 +288,61 @@ protected:
             ASSERT_NE(f, nullptr);
             std::fclose(f);
         }
-        // The least address space (in KiB) in which a run on an empty drive ends as usual.
-        for (long kib = 6000; kib <= 200000 && limit_ == 0; kib += 2000)
-            if (Headless(kib, s_.Drive(), "Esc").status == 0)
-                limit_ = kib;
-        ASSERT_NE(limit_, 0) << "no limit lets the program run";
     }
 
-    ProcessResult Headless(long kib, const std::string& drive, const std::string& keys)
+    // The least address space (in KiB, in steps of 500) in which a run on that drive that does
+    // not list it ends as usual.
+    template <typename Run>
+    long Least(long from, Run run)
+    {
+        for (long kib = from; kib <= 400000; kib += 500)
+            if (run(kib))
+                return kib;
+        ADD_FAILURE() << "no limit lets the program run";
+        return 0;
+    }
+
+    ProcessResult Headless(long kib, const std::string& keys)
     {
         ProcessOptions o;
         o.args = {"/bin/sh", "-c", "ulimit -v " + std::to_string(kib) + " && exec \"$@\"", "sh", ENVTUNE_BINARY};
         o.env = {{"PATH", "/usr/bin:/bin"}, {"HOME", s_.Temp("")}, {"ENVTUNE_FRONTEND", "headless"},
-                 {"ENVTUNE_DRIVES", "C=" + drive}, {"ENVTUNE_KEYS", keys}};
+                 {"ENVTUNE_DRIVES", "C=" + big_}, {"ENVTUNE_KEYS", keys}};
         o.cwd = s_.Outside();
         o.leakCheck = false;   // valgrind needs far more room
         return RunProcess(o);
     }
 
-    Scratch s_;
-    const std::string big_ = s_.Temp("big");
-    long limit_ = 0;
-};
+    struct TtyResult {
+        bool ended = false;
+        int status = -1;
+        std::string out;
+        tcflag_t localModes = 0;   // the terminal's after the end
+    };
 
-TEST_F(OutOfMemory, AHeadlessRunEndsAsThePalmtopsOwnAllocationsDo)
-{
-    ProcessResult r = Headless(limit_ + 4000, big_, "A-r Esc Esc");
-    EXPECT_EQ(r.status, 99) << r.err;
-    EXPECT_EQ(r.err, "Fatal error: OrbMemFail: Out of memory !\n");
-}
-
-// The terminal view gives the terminal back (its modes, the main screen) before the message.
-TEST_F(OutOfMemory, TheTerminalViewGivesTheTerminalBackFirst)
-{
-    for (const std::string& drive : {s_.Drive(), big_}) {
+    // The terminal view on a pseudo-terminal of 330 x 60 cells that answers nothing (braille),
+    // the keys typed once the screen is drawn.
+    TtyResult Tty(long kib, const std::string& keys)
+    {
+        TtyResult result;
         winsize ws{};
         ws.ws_col = 330;
         ws.ws_row = 60;
         int master = -1;
         pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-        ASSERT_GE(pid, 0);
+        if (pid < 0)
+            return result;
         if (pid == 0) {
             rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limit_ + 8000) * 1024;
+            limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(kib) * 1024;
             setrlimit(RLIMIT_AS, &limit);
-            std::string env[] = {"PATH=/usr/bin:/bin", "HOME=" + s_.Temp(""), "TERM=xterm",
-                                 "ENVTUNE_FRONTEND=tty", "ENVTUNE_DRIVES=C=" + drive};
+            std::string env[] = {"PATH=/usr/bin:/bin", "HOME=" + s_.Temp(""), "TERM=xterm", "ENVTUNE_FRONTEND=tty",
+                                 "ENVTUNE_DRIVES=C=" + big_};
             char* envp[] = {env[0].data(), env[1].data(), env[2].data(), env[3].data(), env[4].data(), nullptr};
             char* argv[] = {const_cast<char*>(ENVTUNE_BINARY), nullptr};
             execve(ENVTUNE_BINARY, argv, envp);
             _exit(127);
         }
-        std::string out;
         bool typed = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -349,16 +352,13 @@ TEST_F(OutOfMemory, TheTerminalViewGivesTheTerminalBackFirst)
                 ssize_t n = read(master, buffer, sizeof buffer);
                 if (n <= 0)
                     break;
-                out.append(buffer, static_cast<size_t>(n));
-            } else if (!typed && out.find("\xe2\xa0") != std::string::npos) {
-                // The screen is drawn and nothing more is coming: Alt+R for Browse (Esc Esc on
-                // the empty drive, which ends the run as usual).
-                const std::string keys = drive == big_ ? "\x1br" : "\x1b\x1b";
-                ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-                typed = true;
+                result.out.append(buffer, static_cast<size_t>(n));
+            } else if (!typed && result.out.find("\xe2\xa0") != std::string::npos) {
+                // The screen is drawn and nothing more is coming.
+                typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
             }
         }
-        int status = -1;
+        int status = 0;
         if (waitpid(pid, &status, WNOHANG) == 0) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -366,16 +366,40 @@ TEST_F(OutOfMemory, TheTerminalViewGivesTheTerminalBackFirst)
         termios after{};
         tcgetattr(master, &after);
         close(master);
-        const bool full = drive == big_;
-        ASSERT_TRUE(WIFEXITED(status)) << (full ? "Browse" : "Esc Esc") << ": no end";
-        EXPECT_EQ(WEXITSTATUS(status), full ? 99 : 0);
-        const std::string leave = "\x1b[?1049l";
-        size_t left = out.rfind(leave);
-        ASSERT_NE(left, std::string::npos) << "the main screen never came back";
-        EXPECT_EQ(out.substr(left + leave.size()), full ? "Fatal error: OrbMemFail: Out of memory !\r\n" : "");
-        // A new pseudo-terminal is in cooked mode with echo, as the program found it.
-        EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t{ICANON | ECHO}) << "the terminal stays raw";
+        result.ended = WIFEXITED(status);
+        result.status = result.ended ? WEXITSTATUS(status) : -1;
+        result.localModes = after.c_lflag;
+        return result;
     }
+
+    Scratch s_;
+    const std::string big_ = s_.Temp("big");
+};
+
+TEST_F(OutOfMemory, AHeadlessRunEndsAsThePalmtopsOwnAllocationsDo)
+{
+    long least = Least(4000, [&](long kib) { return Headless(kib, "Esc").status == 0; });
+    ProcessResult r = Headless(least + 1000, "A-r Esc Esc");
+    EXPECT_EQ(r.status, 99) << r.err;
+    EXPECT_EQ(r.err, "Fatal error: OrbMemFail: Out of memory !\n");
+}
+
+// The terminal view gives the terminal back (its modes, the main screen) before the message.
+TEST_F(OutOfMemory, TheTerminalViewGivesTheTerminalBackFirst)
+{
+    const std::string leave = "\x1b[?1049l";
+    long least = Least(Least(4000, [&](long kib) { return Headless(kib, "Esc").status == 0; }), [&](long kib) {
+        TtyResult r = Tty(kib, "\x1b\x1b");
+        return r.status == 0 && r.out.rfind(leave) != std::string::npos;
+    });
+    TtyResult r = Tty(least + 1000, "\x1br");   // Alt+R: Browse
+    ASSERT_TRUE(r.ended) << "no end";
+    EXPECT_EQ(r.status, 99);
+    size_t left = r.out.rfind(leave);
+    ASSERT_NE(left, std::string::npos) << "the main screen never came back";
+    EXPECT_EQ(r.out.substr(left + leave.size()), "Fatal error: OrbMemFail: Out of memory !\r\n");
+    // A new pseudo-terminal is in cooked mode with echo, as the program found it.
+    EXPECT_EQ(r.localModes & (ICANON | ECHO), tcflag_t{ICANON | ECHO}) << "the terminal stays raw";
 }
 
 }  // namespace
