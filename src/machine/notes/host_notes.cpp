@@ -37,6 +37,14 @@ size_t CharacterLength(const unsigned char* p, size_t n)
     return bad ? 0 : length;
 }
 
+// The signs of ordinary names, as GNU tools leave them unquoted; Windows's paths are made of
+// backslashes.
+#if defined(_WIN32)
+constexpr char kPlainSigns[] = "%+,-./:@]_{}~#\\";
+#else
+constexpr char kPlainSigns[] = "%+,-./:@]_{}~#";
+#endif
+
 // What $'...' writes for a byte.
 std::string Escaped(unsigned char c)
 {
@@ -62,7 +70,7 @@ std::string ShownPath(const std::string& path)
             plain = length > 0;
             i += length;
         } else {
-            plain = p[i] != 0 && (std::isalnum(p[i]) || std::strchr("%+,-./:@]_{}~#", p[i]) != nullptr);
+            plain = p[i] != 0 && (std::isalnum(p[i]) || std::strchr(kPlainSigns, p[i]) != nullptr);
             ++i;
         }
     }
