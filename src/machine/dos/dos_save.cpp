@@ -335,7 +335,7 @@ int Dos::CloseReplacement(DosFile* f)
         // The new text stays where it is, for the user to put in place.
         os::SignalHold hold;
         os::DropTemporary(f->tempSlot);
-        reason += "; the new text is in " + f->tempHost;
+        reason += "; the new text is in " + ShownPath(f->tempHost);
         f->tempHost.clear();
         keptTemporaries_.push_back(std::make_unique<os::OwnedHandle>(f->handle));
         f->handle = os::kNoHandle;
