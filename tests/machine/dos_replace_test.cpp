@@ -542,7 +542,8 @@ TEST_F(DosReplaceTest, WhatStandsInTheFilesPlaceIsNamedInTheFailedSave)
     }
     TakeHostNotes();
     EXPECT_EQ(DosFopenReplace("q:\\note.env", "wb"), nullptr);
-    EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{"could not write q:\\note.env: there is no drive Q:"});
+    // The DOS path stands in for a host path, quoted as one with a backslash in it is.
+    EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{"could not write 'q:\\note.env': there is no drive Q:"});
     DosSetCritErrVector(DosDefaultCritErrHandler);
 }
 

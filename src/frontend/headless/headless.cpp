@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "machine/screen/framebuffer.h"
+#include "machine/notes/host_notes.h"
 #include "machine/machine.h"
 #include "machine/screen/png.h"
 
@@ -60,15 +61,18 @@ void HeadlessFrontend::ExitExhausted() const
         std::fputs("envtune: no keys: with no window and no terminal the keys come from standard input, which "
                    "was empty or closed (pipe a key script in, or give one with --keys or ENVTUNE_KEYS)\n",
                    stderr);
-    std::exit(3);
+    // Keys that ran out at the "Sorry" box of a failed save: the save is what failed.
+    std::exit(HostRunStatus(3));
 }
 
 void HeadlessFrontend::TakeShot(const std::string& file)
 {
     // A shot that cannot be written is reported; the run goes on, as it would for a person.
     std::string error;
-    if (!WriteScreenPng(screen_, file, &error))
+    if (!WriteScreenPng(screen_, file, &error)) {
         std::fprintf(stderr, "envtune: shot %s\n", error.c_str());
+        HostOutputFailed();
+    }
 }
 
 namespace {

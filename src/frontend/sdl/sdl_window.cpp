@@ -17,6 +17,7 @@
 #include "frontend/sdl/sdl_picture.h"
 #include "frontend/sdl/sdl_settings.h"
 #include "machine/devices/clipboard.h"
+#include "machine/notes/host_notes.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
 #include "machine/screen/png.h"
@@ -320,9 +321,11 @@ void SdlFrontend::Screenshot()
     for (int n = 2; os::PathInfo(path, false, &taken) == 0; ++n)
         path.assign(base).append("-").append(std::to_string(n)).append(".png");
     std::string error = path + ": the window's picture cannot be read";
-    if (read && WriteRgbPng(path, src.w, src.h, rgb.data(), &error))
-        std::fprintf(stderr, "envtune: screenshot written to %s\n", path.c_str());
-    else
+    if (read && WriteRgbPng(path, src.w, src.h, rgb.data(), &error)) {
+        std::fprintf(stderr, "envtune: screenshot written to %s\n", ShownPath(path).c_str());
+        // Started from the menu, nobody reads that line: the notice at the end says it again.
+        HostNote(NoteKind::Desktop, "screenshot written to ", path);
+    } else
         std::fprintf(stderr, "envtune: no screenshot: %s\n", error.c_str());
 }
 

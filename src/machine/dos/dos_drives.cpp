@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
+#include "machine/notes/host_notes.h"
 #include "os/folder.h"
 #include "os/user.h"
 
@@ -67,7 +68,7 @@ bool DefaultDrive(std::string* folder, std::string* error)
     bool underHome = system.empty() && !(xdg && xdg[0] == '/');
     os::FileInfo homeInfo;
     if (int missing = underHome ? os::PathInfo(home, true, &homeInfo) : 0) {
-        *error = "cannot create the default C: drive at " + *folder + ": home folder " + home + ": " +
+        *error = "cannot create the default C: drive at " + ShownPath(*folder) + ": home folder " + ShownPath(home) + ": " +
                  os::ErrorText(missing);
         return false;
     }
@@ -75,7 +76,7 @@ bool DefaultDrive(std::string* folder, std::string* error)
     if (!made)
         made = os::MakeFolder(*folder + "/_DAT");
     if (made) {
-        *error = "cannot create the default C: drive at " + *folder + ": " + os::ErrorText(made);
+        *error = "cannot create the default C: drive at " + ShownPath(*folder) + ": " + os::ErrorText(made);
         return false;
     }
     return true;
@@ -159,7 +160,7 @@ bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std:
             continue;
         // A folder out of reach (no permission on the way) is not one that is missing.
         bool missing = !exists && (reason == ENOENT || reason == ENOTDIR);
-        std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + drives_[d].host +
+        std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + ShownPath(drives_[d].host) +
                            (exists    ? " is not a folder"
                             : missing ? " does not exist"
                                       : ": " + os::ErrorText(reason));

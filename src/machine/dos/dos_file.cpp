@@ -166,7 +166,7 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
 void Dos::LeaveAlone(const std::string& host, const os::FileInfo& info, uint32_t maxBytes)
 {
     leftAlone_.push_back({info.device, info.inode});
-    HostNote(NoteKind::Warning, host + " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
+    HostNote(NoteKind::Warning, "", host, " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
 }
 
 bool Dos::LeftAlone(const Resolved& r) const

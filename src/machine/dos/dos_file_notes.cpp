@@ -15,7 +15,7 @@ void Dos::NoteHostFile(const DosFile& file)
         return;
     }
     for (const std::string& read : readSoFar_)
-        HostNote(NoteKind::Info, "read " + read);
+        HostNote(NoteKind::Info, "read ", read);
     readSoFar_.clear();
-    HostNote(NoteKind::Info, "wrote " + file.host);
+    HostNote(NoteKind::Info, "wrote ", file.host);
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "machine/dos/dos_internal.h"
+#include "machine/notes/host_notes.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ int Dos::CloseInPlace(DosFile* f, int why)
             host_->DropTemporary(f->tempSlot);
             f->tempHost.clear();
             dosfs::SyncFolder(*host_, dosfs::FolderOf(kept));
-            detail += "; the new text is in " + kept;
+            detail += "; the new text is in " + ShownPath(kept);
         }
     }
     return FailSave(f, error, detail);

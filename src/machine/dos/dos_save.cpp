@@ -166,7 +166,7 @@ int Dos::TakeSaveLock(const std::string& firstFolder)
         if (waited >= kLockGiveUpMs)
             return dosfs::SAVEERR_LOCK_BUSY;
         if (waited == kLockTellMs)
-            host_->Tell("waiting for another run's save into " + folder + " to end");
+            host_->Tell("waiting for another run's save into " + ShownPath(folder) + " to end");
         host_->Pause(kLockLookMs);
         waited += kLockLookMs;
     }
@@ -191,7 +191,7 @@ bool Dos::InsideDrives(const std::string& hostFolder) const
 
 void Dos::NoteFailedSave(const std::string& host, const std::string& reason)
 {
-    HostNoteFailedSave("could not write " + host + ": " + reason);
+    HostNoteFailedSave("could not write ", host, ": " + reason);
 }
 
 DosFile* Dos::Refuse(bool replace, const Resolved* r, const char* path, int16_t dosError, const std::string& reason)
@@ -216,7 +216,7 @@ std::string Dos::NotReadyReason(const char* path) const
                       : error                          ? ": " + os::ErrorText(error)
                       : info.kind != os::Kind::Folder ? " is not a folder"
                                                        : " did not answer";
-    return "drive " + letter + " is not ready: its folder " + drives_[d].host + why;
+    return "drive " + letter + " is not ready: its folder " + ShownPath(drives_[d].host) + why;
 }
 
 std::string Dos::InTheWay(const Resolved& r)
@@ -246,7 +246,7 @@ int16_t Dos::OpenReplacement(const Resolved& r, DosFile* f)
         // over any file of the user's. The temporary is made beside the file either way.
         std::string real = host_->RealPath(r.host);
         if (real.empty() || !InsideDrives(dosfs::FolderOf(real))) {
-            NoteFailedSave(r.host, "it is a symbolic link to " + real +
+            NoteFailedSave(r.host, "it is a symbolic link to " + ShownPath(real) +
                                        ", outside every drive (map that folder as a drive to save there)");
             return DOSERR_ACCESS_DENIED;
         }

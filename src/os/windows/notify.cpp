@@ -2,4 +2,4 @@
 
 // Windows has no freedesktop notification service; the installed program's Start-menu run
 // shows its window, and what it wrote is named on standard error.
-NoticeResult ShowDesktopNotice(const DesktopNotice&, std::string*) { return NoticeResult::NoService; }
+bool ShowDesktopNotice(const DesktopNotice&) { return false; }
