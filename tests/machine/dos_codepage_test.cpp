@@ -39,6 +39,14 @@ const Name kNames[] = {
     {"a mark with no letter of the page to sit on", "a\xCC\x88\xCC\x88.ndb", ""},
     {"an overlong form of a plain letter", "\xC1\x81.ndb", ""},
     {"a character the page shows but DOS names do not take", "\xE2\x98\xBA.ndb", ""},
+    {"an overlong form of a letter the page has", "\xE0\x83\x9C" "ber3.ndb", ""},
+    {"a surrogate half", "\xED\xA0\x80" "x.ndb", ""},
+    {"past the last character of Unicode", "\xF4\x90\x80\x80" "x.ndb", ""},
+    {"a character cut short inside the name", "ab\xC3.ndb", ""},
+    {"a character cut short at the end", "abc.nd\xC3", ""},
+    // A letter of the upper half is never its plain ASCII letter: the two are two names.
+    {"a plain letter", "e.ndb", "E.NDB"},
+    {"the same letter accented", "\xC3\xA9.ndb", "\x90.NDB"},
 };
 
 TEST_F(DosCodePageTest, HostNamesShowInTheCodePageOrNotAtAll)
