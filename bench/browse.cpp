@@ -20,7 +20,7 @@
 #include "filesel/filesel_steps.h"
 #include "gfx/display.h"
 #include "gfx/graph.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "machine/machine.h"
 
 namespace {

@@ -1,6 +1,7 @@
-// The graphics service's primitives against memory's own speed for the bytes they touch: boxes
-// in every write rule, fill and colour against memset of the same rows, scrolling against
-// memmove, save plus restore against two memcpys, text against a plain blitter of the same
+// The graphics service's primitives against the machine's limit for the bytes they touch, on
+// each vector unit the processor has: boxes in every write rule, fill and colour against an OR
+// of the same rows with the widest stores, scrolling and save plus restore against copies of
+// the same rows with the widest loads and stores; text against a plain blitter of the same
 // glyph bits. Rectangles: the whole screen, the settings dialog where the program puts it
 // (x = 75) and the same one byte-aligned (x = 72).
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "machine/screen/fonts.h"
 #include "machine/screen/framebuffer.h"
 #include "support/ratio.h"
+#include "support/wide.h"
 
 namespace {
 
@@ -52,118 +54,138 @@ Framebuffer* Screen()
     return fb;
 }
 
-// memset of the rows the rectangle touches: one span when they lie end to end.
-void MemsetRows(benchmark::State& state, Rect r)
+// The rows' bytes at the machine's limit, for the unit the primitive runs on: whole rows lie
+// end to end, so they are one span.
+void WideOr(fbspan::Unit unit, uint8_t* bits, const Rect& r, int rows)
 {
-    std::vector<uint8_t> bits(kStride * Framebuffer::kHeight);
-    for (auto _ : state) {
-        if (r.WholeRows()) {
-            std::memset(&bits[r.y1 * kStride], 0xFF, r.Rows() * kStride);
-        } else {
-            for (int y = r.y1; y <= r.y2; ++y)
-                std::memset(&bits[y * kStride + r.First()], 0xFF, r.Bytes());
-        }
-        Keep(bits.data());
-    }
+    if (r.WholeRows())
+        bench::wide::OrRows(unit, &bits[r.y1 * kStride], 0, 1, rows * kStride, 0xFF);
+    else
+        bench::wide::OrRows(unit, &bits[r.y1 * kStride + r.First()], kStride, rows, r.Bytes(), 0xFF);
+}
+
+void WideCopy(fbspan::Unit unit, uint8_t* to, int toStride, const uint8_t* from, int fromStride, const Rect& r,
+              int rows)
+{
+    if (r.WholeRows())
+        bench::wide::CopyRows(unit, to, 0, from, 0, 1, rows * kStride);
+    else
+        bench::wide::CopyRows(unit, to, toStride, from, fromStride, rows, r.Bytes());
+}
+
+// Each pair once for every vector unit the processor has, the primitive made to use that unit.
+template <typename Register>
+void ForEachUnit(Register add)
+{
+    for (fbspan::Unit unit : bench::wide::Units())
+        add(unit, std::string(" ") + bench::wide::Name(unit));
 }
 
 void RegisterBoxes()
 {
-    for (const Rect& r : kRects) {
-        std::string base = "memset " + Geometry(r, r.Rows());
-        for (int rule : {0, 3, 8})
-            for (int fill : {1, 2})
-                for (int colour : {0, 1}) {
-                    std::string name = std::string("box ") + r.name + " rule " + std::to_string(rule) +
-                                       (fill == 1 ? " solid" : " pattern") + " colour " + std::to_string(colour);
-                    Compare(
-                        name,
-                        [=](benchmark::State& state) {
-                            Framebuffer* fb = Screen();
-                            fb->Rule(static_cast<uint8_t>(rule));
-                            fb->Color(static_cast<uint8_t>(colour));
-                            for (auto _ : state) {
-                                fb->Move(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1));
-                                fb->Box(static_cast<uint8_t>(fill), static_cast<int16_t>(r.x2), static_cast<int16_t>(r.y2));
-                                Keep(fb->Bits());
-                            }
-                        },
-                        base, [=](benchmark::State& state) { MemsetRows(state, r); }, kGoal);
-                }
-    }
+    ForEachUnit([](fbspan::Unit unit, const std::string& on) {
+        for (const Rect& r : kRects) {
+            std::string base = "widest stores " + Geometry(r, r.Rows()) + on;
+            for (int rule : {0, 3, 8})
+                for (int fill : {1, 2})
+                    for (int colour : {0, 1}) {
+                        std::string name = std::string("box ") + r.name + " rule " + std::to_string(rule) +
+                                           (fill == 1 ? " solid" : " pattern") + " colour " + std::to_string(colour) +
+                                           on;
+                        Compare(
+                            name,
+                            [=](benchmark::State& state) {
+                                fbspan::UseUnit(unit);
+                                Framebuffer* fb = Screen();
+                                fb->Rule(static_cast<uint8_t>(rule));
+                                fb->Color(static_cast<uint8_t>(colour));
+                                for (auto _ : state) {
+                                    fb->Move(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1));
+                                    fb->Box(static_cast<uint8_t>(fill), static_cast<int16_t>(r.x2),
+                                            static_cast<int16_t>(r.y2));
+                                    Keep(fb->Bits());
+                                }
+                            },
+                            base,
+                            [=](benchmark::State& state) {
+                                std::vector<uint8_t> bits(kStride * Framebuffer::kHeight);
+                                for (auto _ : state) {
+                                    WideOr(unit, bits.data(), r, r.Rows());
+                                    Keep(bits.data());
+                                }
+                            },
+                            kGoal);
+                    }
+        }
+    });
 }
 
 // Scrolling by one text line (11 rows) moves the rows below it.
 void RegisterScrolls()
 {
     const int d = 11;
-    for (const Rect& r : kRects) {
-        int rows = r.Rows() - d;
-        Compare(
-            std::string("scroll ") + r.name + " up 11",
-            [=](benchmark::State& state) {
-                Framebuffer* fb = Screen();
-                for (auto _ : state) {
-                    fb->Move(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1));
-                    fb->Scroll(2, d, 0, static_cast<int16_t>(r.x2), static_cast<int16_t>(r.y2));
-                    Keep(fb->Bits());
-                }
-            },
-            "memmove " + Geometry(r, rows),
-            [=](benchmark::State& state) {
-                std::vector<uint8_t> bits(kStride * Framebuffer::kHeight);
-                for (auto _ : state) {
-                    if (r.WholeRows()) {
-                        std::memmove(&bits[r.y1 * kStride], &bits[(r.y1 + d) * kStride], rows * kStride);
-                    } else {
-                        for (int y = r.y1; y < r.y1 + rows; ++y)
-                            std::memmove(&bits[y * kStride + r.First()], &bits[(y + d) * kStride + r.First()], r.Bytes());
+    ForEachUnit([](fbspan::Unit unit, const std::string& on) {
+        for (const Rect& r : kRects) {
+            int rows = r.Rows() - d;
+            Compare(
+                std::string("scroll ") + r.name + " up 11" + on,
+                [=](benchmark::State& state) {
+                    fbspan::UseUnit(unit);
+                    Framebuffer* fb = Screen();
+                    for (auto _ : state) {
+                        fb->Move(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1));
+                        fb->Scroll(2, d, 0, static_cast<int16_t>(r.x2), static_cast<int16_t>(r.y2));
+                        Keep(fb->Bits());
                     }
-                    Keep(bits.data());
-                }
-            },
-            kGoal);
-    }
+                },
+                "widest copy " + Geometry(r, rows) + on,
+                [=](benchmark::State& state) {
+                    std::vector<uint8_t> bits(kStride * Framebuffer::kHeight);
+                    uint8_t* to = &bits[r.y1 * kStride + (r.WholeRows() ? 0 : r.First())];
+                    for (auto _ : state) {
+                        WideCopy(unit, to, kStride, to + d * kStride, kStride, r, rows);
+                        Keep(bits.data());
+                    }
+                },
+                kGoal);
+        }
+    });
 }
 
 // Save and restore at the same place, as a window's save-under does.
 void RegisterImages()
 {
-    for (const Rect& r : kRects) {
-        int rowBytes = (r.x2 - r.x1 + 8) / 8;
-        Compare(
-            std::string("save+restore ") + r.name,
-            [=](benchmark::State& state) {
-                Framebuffer* fb = Screen();
-                std::vector<uint8_t> image(8 + rowBytes * r.Rows());
-                for (auto _ : state) {
-                    fb->SaveImage(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1), static_cast<int16_t>(r.x2),
-                                  static_cast<int16_t>(r.y2), image.data());
-                    fb->PutImage(0, static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1), image.data());
-                    Keep(fb->Bits());
-                    Keep(image.data());
-                }
-            },
-            "2 x memcpy " + Geometry(r, r.Rows()),
-            [=](benchmark::State& state) {
-                std::vector<uint8_t> bits(kStride * Framebuffer::kHeight), image(8 + rowBytes * r.Rows());
-                for (auto _ : state) {
-                    if (r.WholeRows()) {
-                        std::memcpy(&image[8], &bits[r.y1 * kStride], r.Rows() * kStride);
+    ForEachUnit([](fbspan::Unit unit, const std::string& on) {
+        for (const Rect& r : kRects) {
+            int rowBytes = (r.x2 - r.x1 + 8) / 8;
+            Compare(
+                std::string("save+restore ") + r.name + on,
+                [=](benchmark::State& state) {
+                    fbspan::UseUnit(unit);
+                    Framebuffer* fb = Screen();
+                    std::vector<uint8_t> image(8 + rowBytes * r.Rows());
+                    for (auto _ : state) {
+                        fb->SaveImage(static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1),
+                                      static_cast<int16_t>(r.x2), static_cast<int16_t>(r.y2), image.data());
+                        fb->PutImage(0, static_cast<int16_t>(r.x1), static_cast<int16_t>(r.y1), image.data());
+                        Keep(fb->Bits());
                         Keep(image.data());
-                        std::memcpy(&bits[r.y1 * kStride], &image[8], r.Rows() * kStride);
-                    } else {
-                        for (int y = 0; y < r.Rows(); ++y)
-                            std::memcpy(&image[8 + y * rowBytes], &bits[(r.y1 + y) * kStride + r.First()], rowBytes);
-                        Keep(image.data());
-                        for (int y = 0; y < r.Rows(); ++y)
-                            std::memcpy(&bits[(r.y1 + y) * kStride + r.First()], &image[8 + y * rowBytes], rowBytes);
                     }
-                    Keep(bits.data());
-                }
-            },
-            kGoal);
-    }
+                },
+                "2 x widest copy " + Geometry(r, r.Rows()) + on,
+                [=](benchmark::State& state) {
+                    std::vector<uint8_t> bits(kStride * Framebuffer::kHeight), image(8 + rowBytes * r.Rows());
+                    uint8_t* screen = &bits[r.y1 * kStride + (r.WholeRows() ? 0 : r.First())];
+                    for (auto _ : state) {
+                        WideCopy(unit, &image[8], rowBytes, screen, kStride, r, r.Rows());
+                        Keep(image.data());
+                        WideCopy(unit, screen, kStride, &image[8], rowBytes, r, r.Rows());
+                        Keep(bits.data());
+                    }
+                },
+                kGoal);
+        }
+    });
 }
 
 // One line of text 480 pixels wide.

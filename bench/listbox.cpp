@@ -11,7 +11,7 @@
 #include "gfx/graph.h"
 #include "items/listbox.h"
 #include "machine/machine.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

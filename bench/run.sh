@@ -13,3 +13,6 @@ for t in $targets; do
   echo "== $t"
   "$build/bench/$t" "$@"
 done
+echo "== memory"
+cmake --build "$build" --target envtune >/dev/null
+python3 bench/memory.py "$build/envtune"

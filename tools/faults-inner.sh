@@ -141,6 +141,113 @@ else
 fi
 undo "$d"
 
+# A file size limit as a shell's ulimit -f sets it, SIGXFSZ at its default: the save fails with
+# the reason and status 5 instead of the signal ending the program, the old files whole, no
+# temporary left. Standard error goes through a pipe, which the limit does not hold.
+d="$work/m/fsize"; mkdir -p "$d"; seed "$d"
+(cd "$d" && ulimit -f 0 && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" \
+   "$envtune" -q 2>&1 >/dev/null) | cat >"$work/err"; status=${PIPESTATUS[0]}
+n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
+if [ "$status" -eq 5 ] && [ "$n" = old ] && [ "$c" = old ] && [ "$(temporaries "$d")" -eq 0 ] &&
+   grep -qx "envtune: could not write $d/_DAT/NOTE.ENV: File too large" "$work/err"
+then ok "ulimit -f: the save fails with its reason, status 5, old files whole"
+else fail "ulimit -f: status $status, NOTE.ENV $n, envtune.cfg $c, $(temporaries "$d") temporaries: $(cat "$work/err")"; fi
+undo "$d"
+
+# The superuser saving into a user's drive: the user's files keep their owner and mode, and the
+# user's own next save goes through.
+d="$work/m/user"; mkdir -p "$d"; seed "$d"
+group=$(id -gn nobody 2>/dev/null)
+if [ -z "$group" ]; then echo "skip  root save: no user nobody"; else
+  chmod 755 "$work" "$work/m"; chown -R "nobody:$group" "$d"
+  chmod 600 "$d/_DAT/NOTE.ENV"; chmod 640 "$d/envtune.cfg"
+  cp "$envtune" "$work/envtune-user"; chmod 755 "$work/envtune-user"
+  run "$d"; status=$?
+  owners="$(stat -c '%U:%G:%a' "$d/_DAT/NOTE.ENV") $(stat -c '%U:%G:%a' "$d/envtune.cfg")"
+  (cd "$d" && setpriv --reuid=nobody --regid="$group" --clear-groups env ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" \
+     ENVTUNE_KEYS="F10 F3 Enter" "$work/envtune-user" -q >/dev/null 2>"$work/err2"); again=$?
+  if [ $status -eq 0 ] && [ "$owners" = "nobody:$group:600 nobody:$group:640" ] && [ $again -eq 0 ]
+  then ok "a root save into a user's drive keeps the files' owner and mode; the user saves again"
+  else fail "root save: status $status, files $owners, the user's save $again: $(cat "$work/err" "$work/err2")"; fi
+  chmod 700 "$work"
+fi
+undo "$d"
+
+# A run that holds the folder's save lock: a save waits for it and says so after a second; one
+# let go in time is saved, one held past 30 seconds fails with the reason, status 5, files old.
+d="$work/m/lock"; mkdir -p "$d"; seed "$d"; mkfifo "$work/release"
+( exec 9<"$d/_DAT"; flock -x 9; : >"$work/locked"; read -r _ <"$work/release" ) & holder=$!
+for _ in $(seq 100); do [ -e "$work/locked" ] && break; sleep 0.05; done
+(cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" "$envtune" -q \
+   >/dev/null 2>"$work/err") & saver=$!
+said=
+for _ in $(seq 200); do grep -qx "envtune: waiting for another run's save into $d/_DAT to end" "$work/err" && said=yes && break; sleep 0.05; done
+echo >"$work/release"; wait $holder; wait $saver; status=$?
+n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
+[ -n "$said" ] && [ $status -eq 0 ] && [ "$n" = new ] && [ "$c" = new ] &&
+  ok "a save waiting for another run's lock says so and saves once it is free" ||
+  fail "waiting for the lock: said '${said:-nothing}', status $status, NOTE.ENV $n, envtune.cfg $c: $(cat "$work/err")"
+rm -f "$work/locked"; seed "$d"
+( exec 9<"$d/_DAT"; flock -x 9; : >"$work/locked"; read -r _ <"$work/release" ) & holder=$!
+for _ in $(seq 100); do [ -e "$work/locked" ] && break; sleep 0.05; done
+run "$d"; status=$?
+echo >"$work/release"; wait $holder
+n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
+[ $status -eq 5 ] && [ "$n" = old ] && [ "$c" = old ] &&
+  grep -qx "envtune: could not write $d/_DAT/NOTE.ENV: another run's save did not end within 30 seconds" "$work/err" &&
+  ok "a lock held past 30 seconds: the save fails with the reason, status 5, files old" ||
+  fail "stalled lock holder: status $status, NOTE.ENV $n, envtune.cfg $c: $(cat "$work/err")"
+rm -f "$work/locked" "$work/release"; undo "$d"
+
+# Power cuts on XFS: the save stopped after each of its calls that change or sync the disk (the
+# nth of each kind), the file system shut down there without flushing its log (as a power cut
+# leaves it), the run let go on against the dead disk, and the file system mounted again: each
+# file holds its old or its complete new bytes, and the run either finished before the cut or
+# names the I/O error, never another program.
+d="$work/m/xfs"; img="$work/xfs.img"
+if [ -z "$traces" ]; then echo "skip  XFS power cuts: strace cannot trace here"
+elif ! command -v mkfs.xfs >/dev/null || ! { grep -qw xfs /proc/filesystems || modprobe xfs 2>/dev/null; }; then
+  echo "skip  XFS power cuts: this kernel has no XFS"
+elif ! { truncate -s 512M "$img" && mkfs.xfs -q -f "$img" && mkdir -p "$d" && mount -o loop "$img" "$d"; } 2>/dev/null; then
+  echo "skip  XFS power cuts: no loop device to mount an XFS image on"; rm -f "$img"
+else
+  umount "$d"; points=0; damaged=0; misnamed=0
+  for sc in pwrite64 fsync rename fchmod; do
+    for k in 1 2 3 4; do
+      mount -o loop "$img" "$d"; rm -rf "${d:?}"/* "$d"/.envtune-* 2>/dev/null; seed "$d"; sync -f "$d"
+      rm -f "$work/pid"
+      (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3 Enter" \
+         strace -f -qq -o /dev/null -e trace="$sc" -e inject="$sc:signal=SIGSTOP:when=$k" \
+         sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$work/pid" "$envtune" -q >/dev/null 2>"$work/err") & tracer=$!
+      stopped=
+      for _ in $(seq 100); do
+        pid=$(cat "$work/pid" 2>/dev/null)
+        if [ -n "$pid" ] && [ -r "/proc/$pid/stat" ]; then
+          state=$(sed 's/.*) //' "/proc/$pid/stat" | cut -d' ' -f1); case $state in t|T) stopped=yes; break;; esac
+        fi
+        kill -0 $tracer 2>/dev/null || break; sleep 0.05
+      done
+      [ -n "$stopped" ] && { xfs_io -x -c shutdown "$d"; kill -CONT "$pid" 2>/dev/null; }
+      wait $tracer; status=$?
+      umount "$d" || umount -l "$d"
+      [ -n "$stopped" ] || continue   # fewer such calls than k: no point here
+      points=$((points + 1))
+      mount -o loop "$img" "$d"
+      n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
+      [ "$n" = cut ] || [ "$c" = cut ] && { damaged=$((damaged + 1)); echo "      after $sc #$k: NOTE.ENV $n, envtune.cfg $c"; }
+      if [ $status -ne 0 ] && { [ $status -ne 5 ] || grep -q 'another program replaced' "$work/err" ||
+                                 ! grep -q 'Input/output error' "$work/err"; }; then
+        misnamed=$((misnamed + 1)); echo "      after $sc #$k: status $status: $(cat "$work/err")"
+      fi
+      umount "$d"
+    done
+  done
+  [ $points -gt 0 ] && [ $damaged -eq 0 ] && [ $misnamed -eq 0 ] &&
+    ok "XFS: $points power cuts during a save, every file old or new, every failure named as an I/O error" ||
+    fail "XFS: of $points power cuts $damaged left a damaged file, $misnamed a wrong status or reason"
+  rm -f "$img"
+fi
+
 # Random SIGTERM and SIGKILL during saves on each path.
 for p in plain space immutable mounted; do
   cut=0; left=0; runs=0

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Draws Envtune's icon: the palmtop, its grey-green screen showing the settings dialog (title
 bar, fields, buttons) in the window's LCD colours, and its keyboard. Writes the sizes of the
-hicolor theme under data/icons/ and the window's own copy (the 64 x 64 PNG's bytes) for the
-window front end, so the window and the desktop show the same picture.
+hicolor theme under data/icons/, the same shapes as the theme's scalable SVG, the window's
+own copy (the 64 x 64 PNG's bytes) for the window front end, so the window and the desktop show
+the same picture, and the web app's 192 and 512 px icons under data/web/, one of them
+maskable (the picture within the middle circle that a launcher's mask keeps, on the bezel's
+colour).
 
     tools/make_icons.py           write the files
-    tools/make_icons.py --check   exit 1 when a committed file's pixels differ from a fresh drawing
+    tools/make_icons.py --check   exit 1 when a committed file's pixels (or the SVG's text)
+                                  differ from a fresh drawing
 
 Standard library only: the PNG is written with zlib, one unfiltered scanline a row.
 """
@@ -15,7 +19,7 @@ import sys
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SIZES = (16, 32, 48, 64, 128, 256)
+SIZES = (16, 24, 32, 48, 64, 128, 256)
 WINDOW_SIZE = 64
 WINDOW_INC = os.path.join(ROOT, "src", "frontend", "sdl", "sdl_icon_png.inc")
 SUPER = 4  # samples a pixel is split into, each way, for smooth edges
@@ -95,6 +99,42 @@ def Draw(size):
     return rows
 
 
+def Svg():
+    """The shapes on their 256 x 256 grid, for the scalable icon."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">']
+    for shape in Shapes():
+        kind, x0, y0, x1, y1 = shape[:5]
+        corner = ' rx="%d"' % shape[5] if kind == "round" else ""
+        out.append('  <rect x="%d" y="%d" width="%d" height="%d"%s fill="#%02x%02x%02x"/>'
+                   % ((x0, y0, x1 - x0, y1 - y0, corner) + shape[-1][:3]))
+    return "\n".join(out + ["</svg>"]) + "\n"
+
+
+def Maskable(size):
+    """The picture scaled to fit the circle of 40 % of the size in the middle, on the bezel."""
+    inner = round(size * 0.68)
+    picture, at = Draw(inner), (size - inner) // 2
+    rows = []
+    for y in range(size):
+        row = bytearray(bytes(BEZEL) * size)
+        if at <= y < at + inner:
+            line = picture[y - at]
+            for x in range(inner):
+                r, g, b, a = line[4 * x:4 * x + 4]
+                p = 4 * (at + x)
+                for i, c in enumerate((r, g, b)):
+                    row[p + i] = (c * a + row[p + i] * (255 - a)) // 255
+        rows.append(bytes(row))
+    return rows
+
+
+def WebIcons():
+    """The web app's icons: file name and rows."""
+    return [("icon-192.png", 192, lambda: Draw(192)), ("icon-512.png", 512, lambda: Draw(512)),
+            ("icon-maskable-512.png", 512, lambda: Maskable(512))]
+
+
 def Raw(rows):
     return b"".join(b"\x00" + row for row in rows)
 
@@ -125,6 +165,9 @@ def Scanlines(png):
 
 def IconPath(size):
     return os.path.join(ROOT, "data", "icons", "hicolor", "%dx%d" % (size, size), "apps", "envtune.png")
+
+
+SVG_PATH = os.path.join(ROOT, "data", "icons", "hicolor", "scalable", "apps", "envtune.svg")
 
 
 def WindowInc(png):
@@ -165,6 +208,33 @@ def main(argv):
         if size == WINDOW_SIZE:
             with open(WINDOW_INC, "w") as f:
                 f.write(WindowInc(png))
+    svg = Svg()
+    if check:
+        try:
+            with open(SVG_PATH, encoding="utf-8") as f:
+                if f.read() != svg:
+                    bad.append(SVG_PATH)
+        except OSError:
+            bad.append(SVG_PATH)
+    else:
+        os.makedirs(os.path.dirname(SVG_PATH), exist_ok=True)
+        with open(SVG_PATH, "w", encoding="utf-8") as f:
+            f.write(svg)
+    for name, size, draw in WebIcons():
+        rows = draw()
+        path = os.path.join(ROOT, "data", "web", name)
+        if check:
+            try:
+                with open(path, "rb") as f:
+                    committed = f.read()
+            except OSError:
+                committed = b""
+            if Scanlines(committed) != Raw(rows):
+                bad.append(path)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(Png(size, rows))
     for path in bad:
         print("make_icons: %s differs from the drawing; run tools/make_icons.py" % path, file=sys.stderr)
     return 1 if bad else 0

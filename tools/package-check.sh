@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks what lands there. Then makes the Debian
 # packages as a packager would (a build of their own with Debian's hardening flags, installed
-# under /usr), has lintian --pedantic check every package, and checks the program's package on
-# its own, as `apt install --no-install-recommends` leaves it: its dependencies against the
-# libraries its binaries link, and the unpacked program's version, a save from a key script and
-# a save through the terminal view, with no window module beside it. Last, both packages
-# unpacked together: the installed tree complete and the window module loading.
+# under /usr), configured from / with a group-writable umask and no SOURCE_DATE_EPOCH, and once
+# more from a copy of the tree elsewhere configured from inside its build folder with umask 022:
+# the two must be the same bytes (diffoscope shows what differs). Every package: lintian --pedantic, fixed permissions, the
+# last commit's file times, no path of the build's folders; each -dbgsym package for its
+# binary's Build ID. The program's package on its own, as `apt install --no-install-recommends`
+# leaves it: its dependencies against the libraries its binaries link, and the unpacked
+# program's version, a save from a key script and a save through the terminal view, with no
+# window module beside it. Last, both packages unpacked together: the installed tree complete
+# and the window module loading; and the desktop's menu in a private session with each install
+# (tools/package-menu-test.py).
 # With --install-only only the first step runs.
 #   tools/package-check.sh [--install-only] BUILD     (the packages are made in BUILD-deb)
 set -euo pipefail
@@ -23,19 +28,84 @@ tools/check-installed.sh "$tmp/prefix"
 [ "$package" = 1 ] || exit 0
 
 tools/install-deps.sh lintian
+# Made as a packager whose umask leaves folders group-writable would make them, and without
+# SOURCE_DATE_EPOCH: fixed permissions and file times are the build's to give.
+umask 002
+unset SOURCE_DATE_EPOCH
+# make_debs FROM SOURCE BUILD: configures from the folder FROM, as `cd FROM && cmake -S SOURCE -B
+# BUILD` does (SOURCE and BUILD may be relative to FROM), then builds and packages.
+make_debs() {
+  mkdir -p "$1/$3"
+  (cd "$1" && cmake -S "$2" -B "$3" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+     -DENVTUNE_HARDENING=ON -DENVTUNE_WERROR=ON -DENVTUNE_TESTS=OFF -DENVTUNE_BENCH=OFF >/dev/null &&
+   cmake --build "$3" >/dev/null && cd "$3" && rm -f envtune*.deb envtune*.ddeb && cpack -G DEB >cpack.log 2>&1) ||
+    fail "the packages were not made in $1/$3: $(tail -n 20 "$1/$3/cpack.log" 2>/dev/null)"
+}
 deb_build="$build-deb"
-cmake -S . -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DENVTUNE_HARDENING=ON -DENVTUNE_WERROR=ON -DENVTUNE_TESTS=OFF -DENVTUNE_BENCH=OFF >/dev/null
-cmake --build "$deb_build" >/dev/null
-rm -f "$deb_build"/envtune*.deb
-log=$(cd "$deb_build" && cpack -G DEB 2>&1) || fail "cpack failed: $log"
+# Started from "/", which is neither the source nor the build folder.
+make_debs / "$PWD" "$(realpath -m "$deb_build")"
 main=$(ls "$deb_build"/envtune_*.deb 2>/dev/null | head -n 1)
 sdl=$(ls "$deb_build"/envtune-sdl_*.deb 2>/dev/null | head -n 1)
 [ -f "$main" ] || fail "cpack made no envtune package in $deb_build"
 [ -f "$sdl" ] || fail "cpack made no envtune-sdl package in $deb_build"
+debs=("$deb_build"/envtune*.deb "$deb_build"/envtune*-dbgsym_*.ddeb)
+[ ${#debs[@]} = 4 ] || fail "want envtune, envtune-sdl and their -dbgsym packages, not: ${debs[*]##*/}"
+
+# The same bytes from another copy of the tree at another path, configured from a build folder
+# inside it (`mkdir b && cd b && cmake ..`): the same commit and, when the tree has changes not committed, the same changes.
+copy="$tmp/elsewhere/envtune"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git clone -q --no-checkout . "$copy"
+  git -C "$copy" checkout -q --detach "$(git rev-parse HEAD)"
+  git diff HEAD --binary >"$tmp/changes"
+  [ ! -s "$tmp/changes" ] || (cd "$copy" && git apply "$tmp/changes")
+  git ls-files --others --exclude-standard -z | xargs -0 -r cp --parents -t "$copy"
+else
+  mkdir -p "$copy" && tar --exclude='./build*' -cf - . | tar -xf - -C "$copy"
+fi
+# This one with the usual umask: the same bytes whatever the umask.
+(umask 022 && make_debs "$copy/b" .. .)
+for deb in "${debs[@]}"; do
+  other="$copy/b/$(basename "$deb")"
+  [ -f "$other" ] || fail "the second build made no $(basename "$deb")"
+  if ! cmp -s "$deb" "$other"; then
+    tools/install-deps.sh diffoscope-minimal >/dev/null
+    diffoscope --text - "$deb" "$other" | head -n 200 || true
+    fail "$(basename "$deb") differs between $deb_build and $copy/b"
+  fi
+done
+
+# What is in every package: fixed permissions, root's, the last commit's file times, and no
+# path of the folders they were built in.
+epoch=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog --file "$deb_build/changelog.Debian" -S Timestamp)
+stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
+for deb in "${debs[@]}"; do
+  odd=$(TZ=UTC dpkg-deb -c "$deb" | awk -v stamp="$stamp" '
+    $1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx)$/ || $2 != "root/root" || $4 " " $5 != stamp')
+  [ -z "$odd" ] || fail "$(basename "$deb") has entries not rwxr-xr-x or rw-r--r--, root's, from $stamp: $odd"
+  odd=$(ar tv "$deb" | grep -v '^rw-r--r-- 0/0 ' || true)
+  [ -z "$odd" ] || fail "$(basename "$deb")'s archive members are not rw-r--r--, root's: $odd"
+  dpkg -x "$deb" "$tmp/paths"
+done
+for folder in "$PWD" "$(cd "$deb_build" && pwd)" "$copy"; do
+  found=$(grep -rlF "$folder" "$tmp/paths" || true)
+  [ -z "$found" ] || fail "the packages name the build's folder $folder in: $found"
+done
+# Each -dbgsym package holds the symbols of its package's binary, by its Build ID.
+for pair in "$main:envtune-dbgsym" "$sdl:envtune-sdl-dbgsym"; do
+  deb=${pair%%:*}
+  ddeb=$(ls "$deb_build/${pair#*:}"_*.ddeb)
+  dpkg -x "$deb" "$tmp/ids"
+  elf=$(find "$tmp/ids/usr" -type f \( -path '*/bin/envtune' -o -name envtune-sdl.so \) | head -n 1)
+  id=$(readelf -n "$elf" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+  [ "$(dpkg-deb -f "$ddeb" Build-Ids)" = "$id" ] || fail "$(basename "$ddeb") is not for Build ID $id"
+  [[ $(dpkg-deb -c "$ddeb") == *"usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"* ]] ||
+    fail "$(basename "$ddeb") has no symbols for $id"
+  rm -rf "$tmp/ids"
+done
 
 # No error, no warning; pedantic and informational tags are shown, not counted.
-for deb in "$main" "$sdl"; do
+for deb in "${debs[@]}"; do
   tags=$(lintian --pedantic --display-info "$deb" 2>&1) || true
   [ -n "$tags" ] && echo "$tags"
   if grep -q '^[EW]: ' <<<"$tags"; then fail "lintian reports errors or warnings on $(basename "$deb")"; fi
@@ -47,7 +117,8 @@ depends=$(dpkg-deb -f "$main" Depends)
 recommends=$(dpkg-deb -f "$main" Recommends)
 [[ $depends == *libc6* ]] || fail "the dependencies do not come from dpkg-shlibdeps: '$depends'"
 [[ $depends != *sdl* ]] || fail "envtune depends on SDL: '$depends'"
-[[ $recommends == envtune-sdl* ]] || fail "envtune does not recommend envtune-sdl: '$recommends'"
+[[ $recommends == "envtune-sdl, libdbus-1-3" ]] || fail "envtune recommends '$recommends', not envtune-sdl and libdbus-1-3"
+[[ $(dpkg-deb -f "$main" Suggests) == xdg-utils ]] || fail "envtune does not suggest xdg-utils"
 [[ $(dpkg-deb -f "$sdl" Depends) == *"envtune (= $(dpkg-deb -f "$main" Version))"* ]] ||
   fail "envtune-sdl does not depend on this envtune: $(dpkg-deb -f "$sdl" Depends)"
 dpkg -x "$main" "$tmp/main"
@@ -92,9 +163,20 @@ grep -q '^PageLength=77' "$tmp/t/envtune.cfg" || fail "the terminal view's save 
 grep -q "cannot open a window on display :4711: envtune-sdl.so is not installed" "$tmp/tty.err" ||
   fail "the terminal view did not say why there is no window: $(cat "$tmp/tty.err")"
 
+# The program's package alone is complete as installed, without a menu entry; its man page
+# names the README where the package puts it.
+tools/check-installed.sh "$tmp/main/usr"
+readme=/usr/share/doc/envtune/README.md.gz
+[ -f "$tmp/main$readme" ] && zgrep -qF "$readme" "$tmp/main/usr/share/man/man1/envtune.1.gz" ||
+  fail "the man page does not name $readme, or the package has none"
+
 # Both packages together, as a desktop install has them.
 dpkg -x "$main" "$tmp/root"
 dpkg -x "$sdl" "$tmp/root"
 tools/check-installed.sh "$tmp/root/usr"
-echo "package-check: $(basename "$main") ($depends; Recommends: $recommends) and $(basename "$sdl"):" \
-     "lintian clean; $version; a save from a key script and one in the terminal view without the window"
+
+# The desktop's menu with the program alone and with the window, in a private session.
+/usr/bin/python3 tools/package-menu-test.py "$tmp/main" "$tmp/root" || fail "the menu entry does not do what it should"
+echo "package-check: $(basename "$main") ($depends; Recommends: $recommends) and $(basename "$sdl"), with their" \
+     "-dbgsym packages: lintian clean, the same bytes from two folders and umasks 002 and 022; $version;" \
+     "a save from a key script and one in the terminal view without the window; the menu entry only with the window"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web page with Emscripten into build-web/site/ (ENVTUNE_WEB_BUILD names another
-# folder than build-web) and serves it on 127.0.0.1.
+# folder than build-web) and serves it on 127.0.0.1 with its pre-compressed files.
 #   tools/web.sh            build, then serve on port 8000 (ENVTUNE_WEB_PORT to change it)
 #   tools/web.sh build      build only
 set -euo pipefail
@@ -13,5 +13,4 @@ emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build "$build"
 [ "${1:-serve}" = build ] && exit 0
 port=${ENVTUNE_WEB_PORT:-8000}
-echo "Envtune: http://127.0.0.1:$port/"
-exec python3 -m http.server --bind 127.0.0.1 --directory "$build/site" "$port"
+exec python3 tools/web_serve.py "$build/site" "$port"

@@ -27,7 +27,7 @@ void BrowseLastFile(Dialog* settings)
 {
     char path[FS_PATH_SIZE];
     const int16_t result = FileSelect("Select last notetaker file", "c:\\_dat", "*.ndb", path, &browseDialog);
-    // A cancelled selector leaves the field as it was; the field keeps what fits its capacity.
+    // A cancelled selector leaves the field as it was; the field holds any path the selector gives.
     if (result == DLG_ACCEPT || result > 0)
         SetItem(settings, SETTINGS_LASTFILE, EF_SETTEXT, ArgPtr(path));
     SetDialogFocus(settings, SETTINGS_LASTFILE);

@@ -2,7 +2,7 @@
 #include "app/browse.h"
 #include "app/settings.h"
 #include "config/config.h"
-#include "dialog/msgbox.h"
+#include "msgbox/msgbox.h"
 #include "gfx/display.h"
 #include "sys/fatal.h"
 

@@ -1,7 +1,7 @@
 #include "app/noteenv.h"
 
 #include "config/config.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 NoteEnvRecord noteEnv = {};
 

@@ -2,7 +2,7 @@
 
 #include "app/noteenv.h"
 #include "config/config.h"
-#include "dialog/msgbox.h"
+#include "msgbox/msgbox.h"
 #include "items/edit.h"
 
 namespace {
@@ -33,7 +33,7 @@ void LoadSettings()
 
 void FetchSettings()
 {
-    // The fields' capacities (4, 41 and 70 with the terminator) fit the record's fields.
+    // The fields' capacities (4, 41 and 80 with the terminator) fit the record's fields.
     GetItem(&settingsDialog, SETTINGS_PAGELENGTH, EF_GETINT, &noteEnv.PageLength);
     GetItem(&settingsDialog, SETTINGS_TOPMARGIN, EF_GETINT, &noteEnv.TopMargin);
     GetItem(&settingsDialog, SETTINGS_BOTTOMMARGIN, EF_GETINT, &noteEnv.BottomMargin);

@@ -2,6 +2,7 @@
 // areas of items 0 to 4 in one column at client x = 217.
 #include "app/settings.h"
 
+#include "app/noteenv.h"
 #include "gfx/graph.h"
 #include "items/button.h"
 #include "items/edit.h"
@@ -10,13 +11,14 @@
 namespace {
 
 // The initial texts are replaced by LoadSettings; the lengths are the capacities, terminator
-// included, that the NOTE.ENV record's fields rely on.
+// included, that the NOTE.ENV record's fields rely on. Last File has the record's whole room:
+// any path the selector composes (79 characters at most) is stored as it is, never cut.
 const EditData pageLengthData = {"60", 4, FONT_10X11};
 const EditData topMarginData = {"3", 4, FONT_10X11};
 const EditData bottomMarginData = {"2", 4, FONT_10X11};
 const EditData initStringData = {"\\027(8U", 41, FONT_10X11};
 const EditData termStringData = {"", 41, FONT_10X11};
-const EditData lastFileData = {"", 70, FONT_10X11};
+const EditData lastFileData = {"", sizeof NoteEnvRecord::LastFile, FONT_10X11};
 const LineData barData = {1, FONT_10X11};
 
 constexpr int16_t EDIT_STATE = sizeof(EditState);

@@ -10,6 +10,9 @@ struct ConfigEntry {
     char* key;       // empty for every line that is not a key line
     char* value;     // the value of a key line, else the line's text
     int16_t line;    // 1-based line in the file; 0 for the file entry
+    // A line longer than one read takes (255 characters), as the file had it: written back
+    // whole while the entry keeps the value read from its first 255. Null for every other line.
+    char* wholeLine;
 };
 
 // A configuration is a few hundred bytes. A file larger than this is not read, as one that cannot

@@ -1,9 +1,10 @@
-// The store's file: a DOS text file read in pieces of at most 255 characters, written back line
-// for line through the DOS layer.
+// The store's file: a DOS text file whose lines are read as their first 255 characters and
+// written back line for line, whole, through the DOS layer.
 #include <cstring>
+#include <string>
 
 #include "config/config.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "sys/mem.h"
 
 namespace {
@@ -34,7 +35,8 @@ char* Unquote(char* text)
     return text;
 }
 
-void ParseLine(char* piece, int16_t line)
+// whole: the line as the file had it when it is longer than the piece, else null.
+void ParseLine(char* piece, int16_t line, const char* whole)
 {
     char* text = Strip(piece);
     size_t n = std::strlen(text);
@@ -52,7 +54,20 @@ void ParseLine(char* piece, int16_t line)
         value = eq + 1;
     }
     value = Unquote(Strip(value));
-    AddConfigEntry(currentSection, MemStrDup(key), MemStrDup(value), line);
+    char* keyCopy = MemStrDup(key);
+    char* valueCopy = MemStrDup(value);
+    char* wholeCopy = whole ? MemStrDup(whole) : nullptr;
+    // A long line that cannot be kept whole is the entry's allocation failing: never cut it.
+    if (whole && !wholeCopy) {
+        MemFree(valueCopy);
+        valueCopy = nullptr;
+    }
+    if (!keyCopy || !valueCopy) {
+        MemFree(wholeCopy);
+        wholeCopy = nullptr;
+    }
+    AddConfigEntry(currentSection, keyCopy, valueCopy, line);
+    lastEntry->wholeLine = wholeCopy;
 }
 
 bool Enclosed(const char* text, char open, char close)
@@ -79,6 +94,8 @@ bool PutValue(DosFile* file, const char* value, bool quote)
 bool WriteEntry(DosFile* file, const ConfigEntry* e)
 {
     // Whole lines go out, however long: a line is never cut short on its way back to the file.
+    if (e->wholeLine)
+        return DosFputs(e->wholeLine, file) != EOF && DosFputs("\n", file) != EOF;
     if (e->key[0]) {
         // "[k=v]" would come back as a section header.
         bool quote = NeedsQuotes(e->value) || (e->key[0] == '[' && *e->value && e->value[std::strlen(e->value) - 1] == ']');
@@ -93,34 +110,43 @@ bool WriteEntry(DosFile* file, const ConfigEntry* e)
     return PutValue(file, e->value, NeedsQuotes(e->value)) && DosFputs("\n", file) != EOF;
 }
 
-// Reads the next piece of at most 255 characters into the 256-byte buffer. The stream reads
-// no further than the buffer, so a line of exactly 255 characters leaves its line break for the
-// next read; that break belongs to the piece it ends, not to an empty line of its own. The
-// character read to find out starts the next piece when it is not the break.
-struct PieceReader {
-    DosFile* file;
-    int carried = -1;
-};
+constexpr int kPieceSize = 256;   // one read: at most 255 characters and the terminator
 
-bool ReadPiece(PieceReader* r, char* piece)
+// Reads at most 255 characters of a line, up to its break. True when it stopped short of the
+// break with the buffer full: the line goes on. The read says nothing of how much it took; its
+// terminator falling on the last byte does.
+bool ReadPiece(DosFile* file, char* piece, bool* got)
 {
-    constexpr int kSize = 256;
-    int start = 0;
-    if (r->carried >= 0) {
-        piece[start++] = static_cast<char>(r->carried);
-        r->carried = -1;
+    piece[kPieceSize - 1] = 1;
+    *got = DosFgets(piece, kPieceSize, file) != nullptr;
+    if (!*got)
+        piece[0] = '\0';
+    return *got && piece[kPieceSize - 1] == '\0' && piece[kPieceSize - 2] != '\n';
+}
+
+// One line of the file: its first 255 characters in piece, and the whole line in whole when it
+// is longer. Only the first piece is read as the line: the rest of a long line is kept to be
+// written back, and no part of it is taken as a line of its own.
+bool ReadLine(DosFile* file, char* piece, std::string* whole, bool* isLong)
+{
+    bool got = false;
+    bool more = ReadPiece(file, piece, &got);
+    if (!got)
+        return false;
+    *isLong = false;
+    if (!more)
+        return true;
+    *whole = piece;
+    char rest[kPieceSize];
+    while (more) {
+        more = ReadPiece(file, rest, &got);
+        whole->append(rest);
     }
-    // The read says nothing of how much it took; its terminator falling on the last byte does.
-    piece[kSize - 1] = 1;
-    if (!DosFgets(piece + start, kSize - start, r->file)) {
-        piece[start] = '\0';
-        return start > 0;
-    }
-    if (piece[kSize - 1] == '\0' && piece[kSize - 2] != '\n') {
-        char next[2];
-        if (DosFgets(next, sizeof next, r->file) && next[0] != '\n')
-            r->carried = static_cast<unsigned char>(next[0]);
-    }
+    if (!whole->empty() && whole->back() == '\n')
+        whole->pop_back();
+    // A line of exactly 255 characters leaves only its break for the second read. A NUL in the
+    // first piece ends what is read of it, so the whole line would read back as another.
+    *isLong = whole->size() > kPieceSize - 1 && std::strlen(piece) == kPieceSize - 1;
     return true;
 }
 
@@ -153,12 +179,13 @@ void LoadConfigFile(const char* name)
     std::strcpy(loadedName, name);
     currentSection = MemStrDup(name);
     AddConfigEntry(currentSection, MemStrDup(""), currentSection ? MemStrDup(currentSection) : nullptr, 0);
-    char piece[256];
+    char piece[kPieceSize];
+    std::string whole;
+    bool isLong = false;
     int16_t line = 0;
-    PieceReader reader{file};
-    while (ReadPiece(&reader, piece)) {
+    while (ReadLine(file, piece, &whole, &isLong)) {
         line = static_cast<int16_t>(static_cast<uint16_t>(line) + 1u);
-        ParseLine(piece, line);
+        ParseLine(piece, line, isLong ? whole.c_str() : nullptr);
     }
     // A file that grew past the bound while it was read, or one that never ends, is not taken
     // at all: the defaults, as for a file too large at its open.
@@ -169,7 +196,8 @@ void LoadConfigFile(const char* name)
 int16_t WriteConfig(const char* name)
 {
     // Written beside the old file and put in its place only when complete.
-    DosFile* file = DosFopenReplace(name, "w");
+    // Never larger than the next run will read.
+    DosFile* file = DosFopenReplace(name, "w", CONFIG_MAX_BYTES);
     if (!file)
         return 0;
     ConfigEntry* e = firstEntry;

@@ -37,7 +37,7 @@ void AddConfigEntry(char* section, char* key, char* value, int16_t line)
         MemFree(value);
         OutOfMemory("AddConfigEntry");
     }
-    *e = ConfigEntry{lastEntry, nullptr, section, key, value, line};
+    *e = ConfigEntry{lastEntry, nullptr, section, key, value, line, nullptr};
     if (lastEntry)
         lastEntry->next = e;
     else
@@ -55,6 +55,7 @@ int16_t InsertConfigEntry(const char* section, const char* key, const char* valu
     e->section = ownSection ? MemStrDup(section) : after->section;
     e->key = MemStrDup(key);
     e->value = MemStrDup(value);
+    e->wholeLine = nullptr;
     if (!e->section || !e->key || !e->value) {
         if (ownSection)
             MemFree(e->section);
@@ -111,6 +112,9 @@ void StoreConfigValue(const char* section, const char* key, const char* value, i
                 return;   // the old value stays when no memory is left for the new one
             MemFree(e->value);
             e->value = copy;
+            // The line is the key and its new value now; a long line's old text goes.
+            MemFree(e->wholeLine);
+            e->wholeLine = nullptr;
             return;
         }
         lastKey = e;
@@ -152,6 +156,7 @@ void FreeConfig()
             sections.insert(e->section);
         MemFree(e->key);
         MemFree(e->value);
+        MemFree(e->wholeLine);
         MemFree(e);
         e = next;
     }

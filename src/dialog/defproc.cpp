@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "dialog/dialog.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 namespace {

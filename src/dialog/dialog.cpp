@@ -1,7 +1,7 @@
 #include "dialog/dialog.h"
 
 #include "gfx/graph.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 // Dialog windows save the screen under them, cast a shadow and have a 2-pixel border.

@@ -22,7 +22,3 @@ int16_t PathExists(const char* path)
     uint16_t attr = 0;
     return DosGetAttributes(path, &attr) == 0;
 }
-
-int16_t FindFirst(const char* mask, uint16_t attrMask, DosFindData* find) { return DosFindFirst(mask, attrMask, find); }
-
-int16_t FindNext(DosFindData* find) { return DosFindNext(find); }

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 int16_t GetCurrentDrive();                        // 19h: 0 = A
 void SetCurrentDrive(int16_t drive);              // 0Eh: a drive that does not exist is ignored
@@ -10,5 +10,3 @@ void SetCurrentDir(const char* path);             // 3Bh: the result is not used
 // 47h: "X:\" and the path DOS reports; drive -1 is the current drive, 1 = A.
 void GetCurrentDir(int16_t drive, char* buffer);
 int16_t PathExists(const char* path);             // 4300h answered without an error
-int16_t FindFirst(const char* mask, uint16_t attrMask, DosFindData* find);   // 0: found
-int16_t FindNext(DosFindData* find);                                       // 0: found

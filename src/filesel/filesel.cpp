@@ -8,7 +8,7 @@
 #include "items/edit.h"
 #include "items/line.h"
 #include "items/listbox.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 DialogItem FileSelectItems[6] = {

@@ -8,7 +8,7 @@
 #include "items/edit.h"
 #include "items/line.h"
 #include "sys/critguard.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

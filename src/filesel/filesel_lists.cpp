@@ -4,6 +4,7 @@
 #include "dialog/listops.h"
 #include "filesel/dosdir.h"
 #include "filesel/filesel_steps.h"
+#include "gfx/graph.h"
 #include "items/edit.h"
 #include "items/line.h"
 #include "sys/critguard.h"
@@ -16,13 +17,15 @@ constexpr int16_t kDriveRoom = 26;
 // The directory line says so when a folder holds more names than its list takes; a later fill
 // that shows them all puts the plain line back.
 bool lineMarked = false;
+constexpr const char* kDirLabel = "Directory: ";
+constexpr const char* kMoreNames = " (more names than shown)";
 
 // Attribute mask 0 finds the normal files: read-only and archived ones too, not hidden or
 // system files, directories or volume labels. False when names were left out.
 bool FillFiles(FileSelectState* state, const char* mask)
 {
     DosFindData find;
-    for (int16_t error = FindFirst(mask, 0, &find); error == 0; error = FindNext(&find)) {
+    for (int16_t error = DosFindFirst(mask, 0, &find); error == 0; error = DosFindNext(&find)) {
         if (ListGetCount(state->dialog, FS_FILES) >= LB_MOST_ENTRIES)
             return false;
         ListInsert(state->dialog, FS_FILES, LB_SORTED, find.name);
@@ -36,7 +39,7 @@ bool FillDirs(FileSelectState* state)
 {
     const bool atRoot = std::strlen(state->curDir) <= 3;
     DosFindData find;
-    for (int16_t error = FindFirst("*.*", DOSATTR_DIRECTORY, &find); error == 0; error = FindNext(&find)) {
+    for (int16_t error = DosFindFirst("*.*", DOSATTR_DIRECTORY, &find); error == 0; error = DosFindNext(&find)) {
         if (!(find.attrib & DOSATTR_DIRECTORY) || std::strcmp(find.name, ".") == 0)
             continue;
         if (atRoot && std::strcmp(find.name, "..") == 0)
@@ -48,14 +51,27 @@ bool FillDirs(FileSelectState* state)
     return true;
 }
 
+// The mark shows whole however deep the folder: a path too long to stand beside it on the line
+// gives way from its start, behind "...", keeping the folder the user is in.
 void MarkDirLine(FileSelectState* state, bool allShown)
 {
     if (allShown && !lineMarked)
         return;
-    char text[FS_PATH_SIZE];
-    FormatPath(text, sizeof text, allShown ? "Directory: %s" : "Directory: %s (more names than shown)", state->curDir);
-    SetItem(state->dialog, FS_DIRLINE, LN_SETTEXT, ArgPtr(text));
     lineMarked = !allShown;
+    char text[FS_PATH_SIZE];
+    if (allShown) {
+        FormatPath(text, sizeof text, "Directory: %s", state->curDir);
+    } else {
+        // The line has no data record, so it writes in the default font, 10 pixels a character.
+        const size_t room = static_cast<size_t>(state->dialog->items[FS_DIRLINE].width / (FONT_10X11 >> 8));
+        const size_t fixed = std::strlen(kDirLabel) + std::strlen(kMoreNames);
+        const char* path = state->curDir;
+        const size_t length = std::strlen(path);
+        const bool cut = fixed + length > room && room > fixed + 3;
+        const int shown = cut ? static_cast<int>(room - fixed - 3) : static_cast<int>(length);
+        FormatPath(text, sizeof text, "%s%s%s%s", kDirLabel, cut ? "..." : "", path + length - shown, kMoreNames);
+    }
+    SetItem(state->dialog, FS_DIRLINE, LN_SETTEXT, ArgPtr(text));
 }
 
 // DOS ignores a drive that does not exist, so a drive exists when selecting it takes effect.

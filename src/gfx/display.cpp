@@ -1,7 +1,7 @@
 #include "gfx/display.h"
 
 #include "gfx/graph.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "machine/machine.h"
 
 int16_t machineType = 0;

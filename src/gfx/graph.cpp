@@ -1,5 +1,6 @@
 #include "gfx/graph.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "machine/machine.h"
@@ -19,6 +20,11 @@ namespace {
 struct ClipRect {
     int16_t x1, y1, x2, y2;
 } clipArea{0, 0, 639, 199};
+
+ClipRect Intersect(const ClipRect& a, const ClipRect& b)
+{
+    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+}
 }  // namespace
 
 void ResetGraphState()
@@ -174,10 +180,14 @@ void DrawFKeyBar(const char* const labels[10])
         if (labels[i]) {
             // A label wider than its box is centred all the same and cut at the box's edges: it
             // would run into the boxes beside it, and F1's past the strip that callers save.
+            // Within the caller's own clip too: a box it leaves out gets no label.
             int16_t w = static_cast<int16_t>(std::strlen(labels[i]) * 8);
-            SetClip(x, 190, static_cast<int16_t>(x + 57), 199);
-            TextAt(static_cast<int16_t>(x + (57 - w) / 2), 191, labels[i]);
-            SetClip(callers.x1, callers.y1, callers.x2, callers.y2);
+            const ClipRect box = Intersect(callers, {x, 190, static_cast<int16_t>(x + 57), 199});
+            if (box.x1 <= box.x2 && box.y1 <= box.y2) {
+                SetClip(box.x1, box.y1, box.x2, box.y2);
+                TextAt(static_cast<int16_t>(x + (57 - w) / 2), 191, labels[i]);
+                SetClip(callers.x1, callers.y1, callers.x2, callers.y2);
+            }
         }
         // Three groups of 4, 4 and 2 keys, as the palmtop's keyboard has them.
         x = static_cast<int16_t>(x + (i == 3 || i == 7 ? 64 : 60));

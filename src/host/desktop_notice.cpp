@@ -1,12 +1,8 @@
 #include "host/desktop_notice.h"
 
-#include <cstdio>
-
 #include "os/notify.h"
 
 namespace {
-
-const char kWrote[] = "wrote ";
 
 bool EndsWithNoCase(const std::string& text, const std::string& end)
 {
@@ -22,33 +18,36 @@ bool EndsWithNoCase(const std::string& text, const std::string& end)
 
 }  // namespace
 
-DesktopNotice NoticeOfWrites(const std::vector<std::string>& wroteLines)
+DesktopNotice NoticeOfRun(const std::vector<std::string>& written, const std::vector<std::string>& screenshots)
 {
     DesktopNotice notice;
+    if (written.empty() && screenshots.empty())
+        return notice;
     std::string noteEnv;
-    for (const std::string& line : wroteLines) {
-        if (line.rfind(kWrote, 0) != 0)
-            continue;
-        std::string path = line.substr(sizeof kWrote - 1);
-        notice.body += (notice.body.empty() ? "" : "\n") + line;
-        // The host's separator before the name: a slash, or a backslash in a Windows path.
-        if (noteEnv.empty() && (EndsWithNoCase(path, "/note.env") || EndsWithNoCase(path, "\\note.env")))
+    for (const std::string& path : written) {
+        notice.body += (notice.body.empty() ? "wrote " : "\nwrote ") + path;
+        if (noteEnv.empty() && EndsWithNoCase(path, "/note.env"))
             noteEnv = path;
         if (notice.showFile.empty())
             notice.showFile = path;
     }
+    for (const std::string& path : screenshots)
+        notice.body += (notice.body.empty() ? "" : "\n") + ("screenshot written to " + path);
     if (!noteEnv.empty())
         notice.showFile = noteEnv;
-    notice.summary = noteEnv.empty() ? "Envtune saved its settings" : "Envtune wrote " + noteEnv;
+    else if (written.empty() && !screenshots.empty())
+        notice.showFile = screenshots.back();
+    notice.summary = !noteEnv.empty()       ? "Envtune wrote " + noteEnv
+                     : !written.empty()      ? "Envtune saved its settings"
+                     : screenshots.size() == 1 ? "Envtune saved a screenshot"
+                                               : "Envtune saved " + std::to_string(screenshots.size()) + " screenshots";
     return notice;
 }
 
-void NotifyDesktopOfWrites(const std::vector<std::string>& notes)
+// A notice that cannot be shown is no failure of the run: nothing is said and the status stays.
+void NotifyDesktopOfRun(const std::vector<std::string>& written, const std::vector<std::string>& screenshots)
 {
-    DesktopNotice notice = NoticeOfWrites(notes);
-    if (notice.body.empty())
-        return;
-    std::string why;
-    if (ShowDesktopNotice(notice, &why) == NoticeResult::Failed)
-        std::fprintf(stderr, "envtune: no desktop notification: %s\n", why.c_str());
+    DesktopNotice notice = NoticeOfRun(written, screenshots);
+    if (!notice.body.empty())
+        ShowDesktopNotice(notice);
 }

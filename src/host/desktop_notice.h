@@ -6,10 +6,11 @@
 
 struct DesktopNotice;
 
-// The notice for the paths written ("wrote PATH" lines without the prefix): NOTE.ENV's path in
-// the summary, every line in the body, and NOTE.ENV's folder (else the first file's) to open.
-DesktopNotice NoticeOfWrites(const std::vector<std::string>& wroteLines);
+// The notice for the host paths written and the window's screenshots, as they are: NOTE.ENV's
+// path in the summary, a line for each file in the body, and NOTE.ENV's folder (else the first
+// file's, else the last screenshot's) to open.
+DesktopNotice NoticeOfRun(const std::vector<std::string>& written, const std::vector<std::string>& screenshots);
 
-// Shows that notice when there is something written and the session has a bus; a failure
-// other than the absence of a notification service is one "envtune:" line on standard error.
-void NotifyDesktopOfWrites(const std::vector<std::string>& notes);
+// Shows that notice when there is something to tell and the session has a bus; one that cannot
+// be shown leaves the run's output and status as they are.
+void NotifyDesktopOfRun(const std::vector<std::string>& written, const std::vector<std::string>& screenshots);

@@ -1,7 +1,9 @@
 // The host: reads the machine settings once, boots the machine, picks a front end and runs the
 // program with its DOS argument 0. A setting that cannot be used stops the machine here.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,8 +16,9 @@
 #include "frontend/headless/keyscript.h"
 #include "host/desktop_notice.h"
 #include "host/options.h"
+#include "host/out_of_memory.h"
 #include "machine/dos/dos.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "machine/machine.h"
 #include "os/process.h"
 #include "os/streams.h"
@@ -143,16 +146,29 @@ std::string HostWorkingDirectory()
     return ec ? std::string() : cwd.string();
 }
 
+// The help or the version where standard output takes no text (a full disk, a closed descriptor)
+// is a failure the caller must learn of, with the system's reason.
+bool WroteStandardOutput(const std::string& text)
+{
+    errno = 0;
+    if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0)
+        return true;
+    std::fprintf(stderr, "envtune: write error: %s\n", std::strerror(errno ? errno : EIO));
+    return false;
+}
+
 bool desktopNotice = false;
 
 // The end of every run that gets as far as the machine: the host's lines, then the same
-// "wrote" lines on the desktop where nobody reads standard error (a run from the menu).
+// "wrote" lines and the window's screenshots on the desktop where nobody reads standard error
+// (a run from the menu).
 void EndOfRun()
 {
-    std::vector<std::string> wrote = HostNoteLines(NoteKind::Info);
+    std::vector<std::string> wrote = HostNotedPaths(NoteKind::Info, "wrote ");
+    std::vector<std::string> shots = HostNotedPaths(NoteKind::Desktop, "screenshot written to ");
     FlushHostNotes();
     if (desktopNotice)
-        NotifyDesktopOfWrites(wrote);
+        NotifyDesktopOfRun(wrote, shots);
 }
 
 }  // namespace
@@ -161,8 +177,9 @@ int main(int argc, char** argv)
 {
     ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv, argv + argc),
                                                  [](const std::string& name) { return std::getenv(name.c_str()); });
-    std::fputs(command.out.c_str(), stdout);
     std::fputs(command.err.c_str(), stderr);
+    if (!command.out.empty() && !WroteStandardOutput(command.out))
+        return HOST_OUTPUT_FAILED_STATUS;
     if (!command.run)
         return command.status;
     // From here on an option is its variable: the window and child programs read it there.
@@ -181,6 +198,7 @@ int main(int argc, char** argv)
     ConfigureDrivesOrExit(machine.DosDrives(),
                           drives == command.options.settings.end() ? "ENVTUNE_DRIVES" : drives->second.shownAs);
     InstallMachine(&machine);
+    EndRunsOutOfMemoryAsThePalmtopDoes();
 
     std::string argument0 = machine.DosDrives().Argument0(HostExecutable(argc > 0 ? argv[0] : nullptr));
     machine.DosDrives().SetStartDirectory(HostWorkingDirectory());
@@ -192,5 +210,5 @@ int main(int argc, char** argv)
     char* dosArgv[] = {argument0.data(), nullptr};
     int status = ProgramMain(1, dosArgv);
     // The program ends with 0 after a save as after none; a script learns of a failed one here.
-    return status == 0 && HostSaveFailed() ? HOST_SAVE_FAILED_STATUS : status;
+    return HostRunStatus(status);
 }

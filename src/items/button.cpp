@@ -2,7 +2,7 @@
 
 #include "dialog/text.h"
 #include "gfx/graph.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "dialog/text.h"
 #include "gfx/graph.h"
 #include "items/clipboard.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 int16_t EditInsertMode = 1;

@@ -4,7 +4,7 @@
 #include "dialog/text.h"
 #include "gfx/graph.h"
 #include "items/listbox_impl.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 namespace {

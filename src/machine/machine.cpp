@@ -7,6 +7,7 @@
 #include "machine/dos/dos.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/devices/process.h"
+#include "os/signals.h"
 
 namespace {
 Machine* installed = nullptr;
@@ -18,6 +19,8 @@ Machine::Machine(Profile profile)
       dos_(std::make_unique<Dos>()),
       clipboard_(profile == Profile::Desktop ? nullptr : std::make_unique<ClipboardService>())
 {
+    // A file grown past the user's size limit fails its write with a reason, not the program.
+    os::IgnoreFileSizeSignal();
 }
 
 Machine::~Machine()
@@ -25,6 +28,8 @@ Machine::~Machine()
     if (installed == this)
         installed = nullptr;
 }
+
+void Machine::SetHost(os::Host* host) { dos_->SetHost(host); }
 
 bool Machine::GraphicsLoaded() const
 {

@@ -11,6 +11,9 @@
 class Framebuffer;
 class Dos;
 class ClipboardService;
+namespace os {
+class Host;
+}
 
 enum class Profile { Lx100, Lx200, Lx95, Desktop };
 
@@ -37,6 +40,9 @@ public:
 
     Keyboard& Keys() { return keys_; }
     Dos& DosDrives() { return *dos_; }
+    // The host that the DOS layer's files, listings, locks and signal holds go through (see
+    // os/host.h): the system's own unless a test puts its own in place; null puts it back.
+    void SetHost(os::Host* host);
     ClipboardService* Clipboard() { return clipboard_.get(); }   // null where there is none
     Identification Identify() const;
 

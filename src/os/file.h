@@ -12,7 +12,7 @@ namespace os {
 using Handle = intptr_t;
 constexpr Handle kNoHandle = -1;
 
-enum class Kind : uint8_t { Missing, Regular, Folder, Link, Other };
+enum class Kind : uint8_t { Missing, Regular, Folder, Link, Fifo, Device, Socket, Other };
 
 // What the host knows of a file, in the terms the machine uses.
 struct FileInfo {
@@ -21,7 +21,7 @@ struct FileInfo {
     uint64_t allocated = 0;      // bytes the file's blocks hold on the disk
     uint64_t device = 0, inode = 0;   // identity: the same file under any name
     uint32_t permissions = 0;    // the rwx bits of owner, group and others (0777 form)
-    uint32_t owner = 0;
+    uint32_t owner = 0, group = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanos = 0;
     int64_t changedSeconds = 0;  // of the file's record (names, links, mode)
@@ -46,6 +46,9 @@ int ReadAt(Handle handle, uint64_t offset, void* buffer, size_t size, size_t* go
 int Truncate(Handle handle, uint64_t length);
 int Sync(Handle handle);
 int SetPermissions(Handle handle, uint32_t permissions);
+// Gives the file to a user and group (a file of another user replaced by the superuser stays
+// theirs); a host without owners takes it as done.
+int SetOwner(Handle handle, uint32_t owner, uint32_t group);
 int Info(Handle handle, FileInfo* info);
 // A name's file; with followLinks false a link is reported as a link.
 int PathInfo(const std::string& path, bool followLinks, FileInfo* info);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ struct FolderEntry {
     FileInfo info;   // links followed; Kind::Missing where the name could not be looked at
 };
 // Every name in the folder ("." and ".." left out) with what the host knows of its file,
-// looked up beside the open listing; 0 or an errno code.
-int ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
+// looked up beside the open listing, handed to `each` as it is read, so that a large folder is
+// never held twice; 0 or an errno code.
+int ListFolder(const std::string& path, const std::function<void(FolderEntry&&)>& each);
 // The folder can be listed by this process (the host's own access check, not the bits).
 bool MayList(const std::string& path);
 int MakeFolder(const std::string& path);
@@ -33,7 +35,7 @@ bool IsAbsolutePath(const std::string& path);
 std::string MachinePath(std::string path);
 // A machine path as the host's own programs write it, for the lines a person reads: Windows
 // separates with backslashes.
-std::string ShownPath(std::string path);
+std::string NativePath(std::string path);
 
 // The folder the system keeps programs' data in for this user, where it names one
 // (%LOCALAPPDATA% on Windows); empty where the user's environment decides (XDG on POSIX).

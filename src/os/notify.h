@@ -9,14 +9,10 @@ struct DesktopNotice {
     std::string showFile;    // a host file whose folder an action opens, where the server has actions
 };
 
-enum class NoticeResult {
-    Shown,
-    NoService,   // no session bus named, or no notification service on it: nobody to tell
-    Failed,      // the bus or the service refused: *why says how
-};
-
-// Shows the notice on the bus that DBUS_SESSION_BUS_ADDRESS names. The D-Bus library is loaded
-// only here, so a machine without a desktop needs none of it. With an action to offer, a
-// helper process stays behind the program's end until the notice is closed or its action
-// taken (then the file's folder opens), at most ten minutes.
-NoticeResult ShowDesktopNotice(const DesktopNotice& notice, std::string* why);
+// Shows the notice on the bus that DBUS_SESSION_BUS_ADDRESS names; false when it could not be
+// shown (no bus, no service, a service that fails, refuses or does not answer within a few
+// seconds), which changes nothing else in the run. The D-Bus library is loaded only here, so a
+// machine without a desktop needs none of it. With an action to offer, a helper process stays
+// behind the program's end until the notice is closed or its action taken (then the file's
+// folder opens), at most ten minutes.
+bool ShowDesktopNotice(const DesktopNotice& notice);

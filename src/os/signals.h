@@ -6,6 +6,10 @@
 
 namespace os {
 
+// A write past the user's file size limit (ulimit -f) fails with EFBIG instead of ending the
+// program (SIGXFSZ), so that a save says why it could not be made.
+void IgnoreFileSizeSignal();
+
 // Holds every signal that can be held until the matching Release; nests.
 void HoldSignals();
 void ReleaseSignals();

@@ -1,6 +1,6 @@
 #include "sys/critguard.h"
 
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 namespace {
 // The handler DOS or the shell had in place before the first installation; null while nothing

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "config/config.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 

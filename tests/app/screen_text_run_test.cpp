@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "frontend/tty/pc_keys.h"
+#include "frontend/pc_keys.h"
 #include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"

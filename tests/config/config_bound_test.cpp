@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "config/config_fixture.h"
-#include "machine/dos/dos.h"
-#include "machine/host_notes.h"
+#include "machine/dos_calls.h"
+#include "machine/notes/host_notes.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ TEST_F(ConfigBoundTest, AFileWithinTheBoundTakesItsLinesRecordsAndTextInMemory)
     };
     const Case cases[] = {
         {"key lines", "Setting=a value of some length\r\n"},
-        {"long lines, taken in pieces", std::string(1000, 'x') + "\r\n"},
+        {"long lines, kept whole", std::string(1000, 'x') + "\r\n"},
+        {"one line as long as the bound", std::string(CONFIG_MAX_BYTES - 2, 'y') + "\r\n"},
         {"short key lines", "k=v\r\n"},
         {"blank lines", "\r\n"},
         {"blank lines, LF alone", "\n"},

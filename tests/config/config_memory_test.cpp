@@ -54,4 +54,28 @@ TEST_F(ConfigMemoryTest, EachFailedAllocationEndsTheProgramWithTheStoresMessage)
     }
 }
 
+// A line longer than one read is kept whole in a copy of its own: that copy failing is the
+// entry's allocation failing, never a line cut short.
+TEST_F(ConfigMemoryTest, ALongLinesWholeCopyFailsAsItsEntry)
+{
+    drive.Write("ENVTUNE.CFG", "[S]\r\n; " + std::string(300, 'c') + "\r\n");
+    struct Case {
+        long failAt;   // 9 its key, 10 its value, 11 the whole line, 12 its entry
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {10, 255, "out of mem in AddConfigEntry\n"},
+        {11, 255, "out of mem in AddConfigEntry\n"},
+        {12, 255, "out of mem in AddConfigEntry\n"},
+        {13, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Attempt attempt{c.failAt, false};
+        std::string err;
+        EXPECT_EQ(RunInChildCapture(RunOutOfMemory, &attempt, &err), c.status) << c.failAt;
+        EXPECT_EQ(err, c.err) << c.failAt;
+    }
+}
+
 }  // namespace

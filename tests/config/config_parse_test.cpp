@@ -113,38 +113,62 @@ TEST_F(ConfigParseTest, HeaderEdgeCases)
     EXPECT_EQ(Saved(), "[]\r\na=b\r\n[x\r\n]\r\n[Trim]\r\n[[two]]\r\n");
 }
 
-TEST_F(ConfigParseTest, LongLinesAreTakenInPiecesOf255)
+// A line longer than one read takes is one entry: its first 255 characters are read as the
+// line, the rest is kept to be written back, and none of it is read as a line of its own.
+TEST_F(ConfigParseTest, LongLinesAreReadAsTheirFirst255AndKeptWhole)
 {
+    const std::string x253(253, 'x');
     struct Case {
-        size_t length;
-        std::vector<size_t> pieces;
+        const char* text;
+        std::string line;    // without its break
+        std::string key;     // of the entry it gives
+        size_t valueLength;
     };
     const Case cases[] = {
-        {254, {254}}, {255, {255}}, {256, {255, 1}}, {300, {255, 45}},
-        {509, {255, 254}}, {510, {255, 255}}, {511, {255, 255, 1}},
+        {"254 characters", std::string(254, 'a'), "", 254},
+        {"255 characters", std::string(255, 'a'), "", 255},
+        {"256 characters", std::string(256, 'a'), "", 255},
+        {"511 characters", std::string(511, 'a'), "", 255},
+        {"more than a 64 KB block", std::string(70000, 'a'), "", 255},
+        {"a long comment that names a key", "; " + x253 + "PageLength=77", "", 255},
+        {"a long comment that names a header", "; " + x253 + "[Other]", "", 255},
+        {"a long key line", "k=" + x253 + "tail", "k", 253},
+        {"a key line whose value goes on with blanks", "k=v" + std::string(300, ' ') + "w", "k", 1},
     };
     for (const Case& c : cases) {
         FreeConfig();
-        std::string line(c.length, 'x');
-        Load(line + "\r\nafter=1\r\n");
-        std::string want;
+        const std::string bytes = "[Settings]\r\n" + c.line + "\r\nPageLength=50\r\nafter=1\r\n";
+        Load(bytes);
         size_t n = 0;
-        ConfigEntry* e = firstEntry->next;
-        for (size_t p : c.pieces) {
-            ASSERT_NE(e, nullptr) << c.length;
-            EXPECT_EQ(std::strlen(e->value), p) << c.length;
-            EXPECT_EQ(e->line, int16_t(++n)) << c.length;
-            want += std::string(p, 'x') + "\r\n";
-            e = e->next;
-        }
-        ASSERT_NE(e, nullptr) << c.length;
-        EXPECT_STREQ(e->key, "after") << c.length;
-        EXPECT_EQ(Saved(), want + "after=1\r\n") << c.length;
+        for (ConfigEntry* e = firstEntry; e; e = e->next)
+            ++n;
+        EXPECT_EQ(n, 5u) << c.text << ": the file entry and one entry a line";
+        const ConfigEntry* e = firstEntry->next->next;
+        EXPECT_EQ(e->key, c.key) << c.text;
+        EXPECT_EQ(std::strlen(e->value), c.valueLength) << c.text;
+        EXPECT_EQ(e->line, 2) << c.text;
+        EXPECT_STREQ(lastEntry->section, "Settings") << c.text;
+        EXPECT_EQ(lastEntry->line, 4) << c.text;
+        EXPECT_STREQ(GetConfigString("Settings", "PageLength", "60"), "50") << c.text;
+        EXPECT_STREQ(GetConfigString("Settings", "after", ""), "1") << c.text;
+        EXPECT_TRUE(Saved() == bytes) << c.text << ": written back whole";
     }
 }
 
-// The line break after a full piece ends that piece: writing back what was read, again and again,
-// changes nothing once the long lines are in pieces.
+// A long key line whose value is replaced is the key and its new value from then on; a long line
+// that stays keeps its text while values around it change.
+TEST_F(ConfigParseTest, ALongLineGivesWayOnlyToANewValueOfItsOwn)
+{
+    const std::string comment = "; " + std::string(300, 'c');
+    Load("[Settings]\r\nk=" + std::string(300, 'v') + "\r\n" + comment + "\r\nm=1\r\n");
+    SetConfigString("Settings", "k", "new");
+    SetConfigString("Settings", "m", "2");
+    SetConfigString("Settings", "added", "3");
+    EXPECT_EQ(Saved(), "[Settings]\r\nk=new\r\n" + comment + "\r\nm=2\r\nadded=3\r\n");
+}
+
+// The line break after 255 characters ends that line: writing back what was read, again and
+// again, changes nothing.
 TEST_F(ConfigParseTest, SavingWhatWasReadAgainChangesNothing)
 {
     struct Case {
@@ -188,6 +212,8 @@ TEST_F(ConfigParseTest, BadInputHasADefinedResult)
         {"LF alone", "a=1\nb=2\n", "a=1\r\nb=2\r\n"},
         {"lone CR joins the lines", "a=1\rb=2\r\n", "a=1\rb=2\r\n"},
         {"NUL cuts the rest of the piece", std::string("a=1\0junk\r\nb=2\r\n", 15), "a=1\r\nb=2\r\n"},
+        {"NUL cuts the rest of a long line", std::string("a=1\0", 4) + std::string(300, 'j') + "\r\nb=2\r\n",
+         "a=1\r\nb=2\r\n"},
         {"empty file", "", ""},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 #include "probe_item.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

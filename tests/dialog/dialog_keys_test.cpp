@@ -8,7 +8,7 @@
 #include "gfx/graph.h"
 #include "probe_item.h"
 #include "support/machine_fixture.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "dialog/text.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 std::string probeLog;
 

@@ -78,21 +78,59 @@ TEST(Browse, TypedNameIsTakenWhetherOrNotItExists)
     }
 }
 
-TEST(Browse, LongPathIsCutToTheFieldsCapacity)
+// A path from the selector is stored whole, in NOTE.ENV and envtune.cfg, up to the longest the
+// selector composes: a current directory of 63 characters, a backslash and an 8.3 name.
+TEST(Browse, DeepPathIsStoredWhole)
+{
+    struct Case {
+        const char* text;
+        const char* folders;   // below _DAT, one subdirectory in each
+        size_t length;
+    };
+    const Case cases[] = {
+        {"74 characters", "/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF", 74},
+        {"79 characters, the most a path holds", "/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGG", 79},
+    };
+    for (const Case& c : cases) {
+        Scratch s;
+        const std::string deep = std::string("_DAT") + c.folders;
+        std::filesystem::create_directories(s.Drive(deep));
+        WriteBytes(s.Drive(deep + "/ABCDEFGH.NDB"), "x");
+        std::string keys = "A-r A-d";
+        for (const char* p = c.folders; *p; ++p)
+            if (*p == '/')
+                keys += " Down Enter";   // below .., the one subdirectory
+        ProcessResult r = s.Run(keys + " A-f Enter F10 F3");
+        EXPECT_EQ(r.status, 0) << c.text << "\n" << r.err;
+        std::string path = "C:\\" + deep + "/ABCDEFGH.NDB";
+        for (char& ch : path)
+            if (ch == '/')
+                ch = '\\';
+        ASSERT_EQ(path.size(), c.length) << c.text;
+        EXPECT_EQ(LastFileOf(s), Field(path, 80)) << c.text;
+        EXPECT_NE(ReadBytes(s.Drive("envtune.cfg")).find("LastFile=" + path + "\r\n"), std::string::npos) << c.text;
+    }
+}
+
+// A host name outside ASCII shows in the palmtop's code page (\xC3\x9C, U+00DC, is 9Ah there),
+// and picking it stores those bytes, which name the same host file again on the next run.
+TEST(Browse, AHostNameOutsideAsciiIsShownAndStoredInTheCodePage)
 {
     Scratch s;
-    const std::string deep = "_DAT/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF";
-    std::filesystem::create_directories(s.Drive(deep));
-    WriteBytes(s.Drive(deep + "/ABCDEFGH.NDB"), "x");
-    std::string keys = "A-r A-d";
-    for (int level = 0; level < 6; ++level)
-        keys += " Down Enter";   // below .., the one subdirectory
-    ProcessResult r = s.Run(keys + " A-f Enter F10 F3");
-    EXPECT_EQ(r.status, 0) << r.err;
-    const std::string path = "C:\\_DAT\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\ABCDEFGH.NDB";
-    ASSERT_EQ(path.size(), 74u);
-    // Last File holds 69 characters.
-    EXPECT_EQ(LastFileOf(s), Field(path.substr(0, 69), 80));
+    std::filesystem::create_directories(s.Drive("_DAT"));
+    WriteBytes(s.Drive("_DAT/\xC3\x9C" "ber.ndb"), "x");
+    WriteBytes(s.Drive("_DAT/caf\xE9.ndb"), "x");   // Latin-1: no name DOS could show
+    WriteBytes(s.Drive("_DAT/a.ndb"), "x");          // first, so that the name looked for is not framed
+    const std::string selector = s.Temp("selector.png");
+    ProcessResult r = s.Run("A-r shot=" + selector + " Tab Down Enter F10 F3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Framebuffer screen;
+    ASSERT_TRUE(LoadShot(selector, &screen));
+    EXPECT_TRUE(FindText(screen, "\x9A" "BER.NDB"));
+    EXPECT_FALSE(FindText(screen, "CAF", false) || FindText(screen, "CAF", true));
+    const std::string path = "C:\\_DAT\\\x9A" "BER.NDB";
+    EXPECT_EQ(LastFileOf(s), Field(path, 80));
+    EXPECT_NE(ReadBytes(s.Drive("envtune.cfg")).find("LastFile=" + path + "\r\n"), std::string::npos);
 }
 
 TEST(Browse, CancelledSelectorLeavesTheFieldAndGivesItTheFocus)

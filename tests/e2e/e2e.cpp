@@ -139,6 +139,10 @@ ProcessResult Scratch::RunWith(const std::vector<std::string>& args, const std::
     o.env = env;
     o.cwd = cwd.empty() ? outside_ : cwd;
     o.fileSizeLimit = fileSizeLimit;
+    o.fileSizeSignal = fileSizeSignal_;
+    // Valgrind writes files of its own at its start, which a limit with SIGXFSZ at its default
+    // would end before the program has any say.
+    o.leakCheck = !(fileSizeSignal_ && fileSizeLimit >= 0);
     o.uid = uid_;
     o.gid = gid_;
     ProcessResult r = RunProcess(o);

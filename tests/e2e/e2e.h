@@ -35,6 +35,10 @@ public:
     // Later runs as this user and group; the folders become theirs to enter, the drive and the
     // folder off it theirs to write in.
     void RunAs(int uid, int gid);
+    // Later runs as the test's own user again, the folders left as they are.
+    void RunAsCaller() { uid_ = gid_ = -1; }
+    // Later runs with a file size limit get SIGXFSZ at its default, as a shell's ulimit -f does.
+    void DefaultFileSizeSignal() { fileSizeSignal_ = true; }
 
     // Whether the file off the drive comes to hold `content` within the time.
     bool WaitFile(const std::string& name, const std::string& content, int seconds = 30) const;
@@ -51,6 +55,7 @@ private:
 
     std::string base_, drive_, outside_;
     int uid_ = -1, gid_ = -1;
+    bool fileSizeSignal_ = false;
 };
 
 // Under ENVTUNE_E2E_VALGRIND: the run lost no block and valgrind found no error. Scratch::Run

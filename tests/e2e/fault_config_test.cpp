@@ -46,17 +46,18 @@ TEST(FaultConfig, ConfigurationThatCannotBeReadGivesTheDefaults)
         ProcessResult r = s.Run("F10 F3");
         EXPECT_FALSE(r.timedOut) << c.text << ": the program waited on the file";
         EXPECT_EQ(r.signal, 0) << c.text;
-        // DOS sees neither a FIFO nor a link to nothing, so envtune.cfg is a new file beside it;
-        // a folder in its place cannot be written, and the run says so.
-        bool beside = c.kind == FIFO || c.kind == DANGLING_LINK;
-        EXPECT_EQ(r.status, beside ? 0 : 5) << c.text << "\n" << r.err;
+        // Nothing can be written in its place, and the run says what stands there. DOS sees
+        // neither a FIFO nor a link to nothing, but a new envtune.cfg beside it would give one
+        // DOS name two host files.
+        EXPECT_EQ(r.status, 5) << c.text << "\n" << r.err;
         std::vector<std::string> steps = {"wrote " + s.Drive("_DAT/note.env")};
-        if (beside) {
-            steps.push_back("wrote " + s.Drive("envtune.cfg"));
-            EXPECT_EQ(ReadBytes(s.Drive("envtune.cfg")), DefaultConfig()) << c.text;
-        } else {
+        if (c.kind == FIFO)
+            steps.push_back("could not write " + s.Drive("envtune.cfg") + ": ENVTUNE.CFG there is a named pipe (FIFO), not a file");
+        else if (c.kind == DANGLING_LINK)
+            steps.push_back("could not write " + s.Drive("envtune.cfg") + ": ENVTUNE.CFG there is a symbolic link to nothing, not a file");
+        else
             steps.push_back("could not write " + cfg + ": Is a directory");
-        }
+        EXPECT_FALSE(fs::exists(s.Drive("envtune.cfg")) && fs::symlink_status(s.Drive("envtune.cfg")).type() == fs::file_type::regular) << c.text;
         EXPECT_EQ(r.err, FileLines(steps)) << c.text;
         EXPECT_EQ(NoteEnvOf(s), DefaultNoteEnv()) << c.text;
 

@@ -131,9 +131,10 @@ TEST(Machine, AKeyScriptThatRunsOutStopsTheProgram)
             std::filesystem::remove(s.Drive("_DAT"));
         std::string before = Tree(s.Drive());
         ProcessResult r = s.Run(c.keys);
-        EXPECT_EQ(r.status, 3) << c.text;
-        // A save that failed before the keys ran out is named all the same.
-        std::string failed = std::string(c.text) == "the Sorry box still open"
+        // A save that failed before the keys ran out is named all the same, and decides the status.
+        const bool saveFailed = std::string(c.text) == "the Sorry box still open";
+        EXPECT_EQ(r.status, saveFailed ? 5 : 3) << c.text;
+        std::string failed = saveFailed
                                  ? "envtune: could not write " + s.Drive("_dat/note.env") + ": No such file or directory\n"
                                  : "";
         EXPECT_EQ(r.err, "envtune: key script exhausted\n" + failed) << c.text;

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """A desktop's notification service and file manager, of the test's own, on a private session bus.
 
-Usage: notification_server.py LOG CAPABILITIES THEN
+Usage: notification_server.py LOG CAPABILITIES THEN [no-file-manager]
 
 Records each call as one JSON line in LOG before it answers. CAPABILITIES (comma-separated) is
 what GetCapabilities says; THEN is what happens to a notice with actions: "invoke" (its first
-action is taken, as a click on it), "close" (it is dismissed) or "none". Prints "ready" once it
-owns both names.
+action is taken, as a click on it), "close" (it is dismissed) or "none"; or what the server does
+with every notice: "error" (Notify answers with an error), "mute" (it owns its names and never
+answers a call) or "nameless" (it never takes a name at all). Prints "ready" once it owns its
+names: both, or with "no-file-manager" only the notification service's, so that an action falls
+back on xdg-open. Its first line in LOG is its PID, for a test that has to end it.
 """
+import os
 import json
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -47,6 +52,9 @@ class Notifications(dbus.service.Object):
 
     @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app, replaces, icon, summary, body, actions, hints, expire):
+        if self.then == "error":
+            self.recorder.record({"call": "Notify", "refused": True})
+            raise dbus.exceptions.DBusException("no notices today", name=NOTIFICATIONS + ".Error")
         self.last += 1
         nid = self.last
         self.recorder.record({"call": "Notify", "id": nid, "app": str(app), "icon": str(icon),
@@ -84,13 +92,24 @@ class FileManager(dbus.service.Object):
 
 def main():
     log, capabilities, then = sys.argv[1], sys.argv[2], sys.argv[3]
+    file_manager = sys.argv[4:] != ["no-file-manager"]
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     recorder = Recorder(log)
-    names = [dbus.service.BusName(NOTIFICATIONS, bus), dbus.service.BusName(FILE_MANAGER, bus)]
-    objects = [Notifications(bus, recorder, [c for c in capabilities.split(",") if c], then),
-               FileManager(bus, recorder)]
+    recorder.record({"call": "started", "pid": os.getpid()})
+    if then == "nameless":
+        while True:
+            time.sleep(60)
+    names = [dbus.service.BusName(NOTIFICATIONS, bus)]
+    objects = [Notifications(bus, recorder, [c for c in capabilities.split(",") if c], then)]
+    if file_manager:
+        names.append(dbus.service.BusName(FILE_MANAGER, bus))
+        objects.append(FileManager(bus, recorder))
     print("ready", flush=True)
+    if then == "mute":
+        # Calls wait in the connection's queue, never read.
+        while True:
+            time.sleep(60)
     GLib.MainLoop().run()
     del names, objects
 

@@ -1,5 +1,6 @@
 // A printer string with blanks at its ends, or in quotes of its own, survives being remembered:
-// it is saved so that the next run reads back exactly what was typed.
+// it is saved so that the next run reads back exactly what was typed. A line longer than the
+// store reads survives too, as one line, and sets nothing with its tail.
 #include "e2e/e2e.h"
 
 namespace {
@@ -31,6 +32,19 @@ TEST(PaddedValues, SurviveSaveAndTheNextRun)
         EXPECT_EQ(NoteEnvOf(s).substr(86, 41), Field(c.value, 41)) << c.text << ", second run";
         EXPECT_EQ(ReadBytes(s.Drive("envtune.cfg")), cfg) << c.text << ", second run";
     }
+}
+
+TEST(LongConfigLine, SetsNothingWithItsTailAndIsSavedAsOneLine)
+{
+    Scratch s;
+    const std::string comment = "; " + std::string(253, 'x') + "PageLength=77";
+    const std::string cfg = "[Settings]\r\n" + comment + "\r\nPageLength=50\r\n";
+    WriteBytes(s.Drive("envtune.cfg"), cfg);
+    ProcessResult r = s.Run("F10 F3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(NoteEnvOf(s).substr(80, 2), Int16(50));
+    const std::string saved = ReadBytes(s.Drive("envtune.cfg"));
+    EXPECT_EQ(saved.substr(0, cfg.size()), cfg) << saved;
 }
 
 }  // namespace

@@ -112,8 +112,9 @@ TEST(Save, TypedValuesTravelToTheRecordAndTheConfiguration)
          "InitString=\\033E"},
         {"termination string", "A-e \"\\\\027E\"", 127, Field("\\027E", 41), "TermString=\\027E"},
         {"last file", "A-l \"d:\\\\work.ndb\"", 0, Field("d:\\work.ndb", 80), "LastFile=d:\\work.ndb"},
-        {"last file cut to 69 characters", "A-l \"" + long75 + "\"", 0, Field(long75.substr(0, 69), 80),
-         "LastFile=" + long75.substr(0, 69)},
+        {"last file of 75 characters", "A-l \"" + long75 + "\"", 0, Field(long75, 80), "LastFile=" + long75},
+        {"last file cut to 79 characters, the record's room", "A-l \"" + long75 + "abcdefg\"", 0,
+         Field(long75 + "abcd", 80), "LastFile=" + long75 + "abcd"},
     };
     for (const Case& c : cases) {
         Scratch s;

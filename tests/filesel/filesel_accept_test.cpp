@@ -8,7 +8,7 @@
 #include "filesel/filesel.h"
 #include "items/button.h"
 #include "selector_fixture.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

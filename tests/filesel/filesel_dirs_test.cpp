@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "filesel/filesel.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "machine/screen/framebuffer.h"
 #include "selector_fixture.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

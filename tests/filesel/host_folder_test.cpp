@@ -13,9 +13,9 @@
 
 #include "filesel/dosdir.h"
 #include "filesel/filesel.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "selector_fixture.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::vector<std::string> Search(const char* mask, uint16_t attr, size_t limit)
 {
     std::vector<std::string> names;
     DosFindData find;
-    for (int16_t e = FindFirst(mask, attr, &find); e == 0 && names.size() < limit; e = FindNext(&find))
+    for (int16_t e = DosFindFirst(mask, attr, &find); e == 0 && names.size() < limit; e = DosFindNext(&find))
         names.push_back(find.name);
     return names;
 }
@@ -249,6 +249,39 @@ TEST_F(HostFolders, AFolderWithMoreNamesThanAListHoldsSaysSo)
     EXPECT_EQ(Run("c:\\big"), -2);
     EXPECT_EQ(dirs.dirs.substr(dirs.dirs.size() - 6), " [-C-]") << "the drives follow the folders";
     EXPECT_EQ(dirs.dirLine, "Directory: C:\\BIG (more names than shown)");
+}
+
+// The mark for names left out shows whole at every depth, in a line of 44 characters: a path
+// too long to stand beside it gives way from its start. A folder that links to itself gives
+// one folder of too many names at each depth.
+TEST_F(HostFolders, TheMarkForLeftOutNamesShowsWholeAtEveryDepth)
+{
+    c->MakeDir("BIG");
+    MakeFiles(c->Host("BIG"), "N%05d.NDB", 0, 32751);
+    ASSERT_EQ(::symlink(".", (c->Host("BIG") + "/CCCCCCCC").c_str()), 0);
+    struct Case {
+        const char* dir;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"c:\\big", "Directory: C:\\BIG (more names than shown)"},
+        {"c:\\big\\cccccccc", "Directory: ...CCCCCC (more names than shown)"},
+        {"c:\\big\\cccccccc\\cccccccc\\cccccccc\\cccccccc\\cccccccc\\cccccccc",
+         "Directory: ...CCCCCC (more names than shown)"},
+    };
+    for (const Case& c : cases) {
+        SelectorView opened, all;
+        keys = KeyFeeder();
+        // A mask that leaves no name out puts the whole path back on the line.
+        keys.Look(&opened, &FileSelectDialog).Type("N0000?.NDB").Key(K_ENTER);
+        keys.Look(&all, &FileSelectDialog).Key(K_ESC);
+        EXPECT_EQ(Run(c.dir), -2) << c.dir;
+        EXPECT_EQ(opened.dirLine, c.line) << c.dir;
+        std::string plain = "Directory: " + std::string(c.dir);
+        for (char& ch : plain)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(all.dirLine, plain.replace(0, 9, "Directory")) << c.dir;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "gfx/graph.h"
 #include "items/edit.h"
 #include "items/line.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 KeyFeeder& KeyFeeder::Key(uint16_t key)
 {

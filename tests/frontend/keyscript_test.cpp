@@ -117,10 +117,10 @@ class HeadlessTest : public ::testing::Test {
 protected:
     std::unique_ptr<HeadlessFrontend> Make(const char* script)
     {
-        std::vector<KeyStep> steps;
-        std::string bad;
-        EXPECT_TRUE(ParseKeyScript(script, &steps, &bad)) << bad;
-        auto frontend = std::make_unique<HeadlessFrontend>(screen, keys, KeyScript{std::move(steps), false});
+        KeyScript keyScript;
+        std::string error;
+        EXPECT_TRUE(ReadKeyScript(script, &keyScript, &error)) << error;
+        auto frontend = std::make_unique<HeadlessFrontend>(screen, keys, std::move(keyScript));
         keys.SetSource(frontend.get());
         return frontend;
     }
@@ -136,7 +136,7 @@ TEST_F(HeadlessTest, KeysArriveInScriptOrder)
     for (int i = 0; i < 5; ++i)
         got.push_back(keys.ReadKey());
     EXPECT_EQ(got, (std::vector<uint16_t>{0x0F09, 0x186F, 0x256B, 0x1300, 0x0100}));
-    EXPECT_EQ(frontend->Remaining(), 0u);
+    EXPECT_TRUE(frontend->AtEnd());
 }
 
 TEST_F(HeadlessTest, PollingSeesTypedAheadKeysButNotKeysBehindAShot)
@@ -194,3 +194,44 @@ TEST_F(HeadlessTest, ShotWritesTheScreenAsItStandsBeforeTheNextKey)
 }
 
 }  // namespace
+
+// A script from a file is read a block at a time: tokens and quoted texts that straddle a
+// block's end come out whole, and a bad token far in is found all the same.
+TEST(KeyScript, AScriptReadFromAFileIsTheSameAcrossItsBlocks)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t keys;
+        const char* bad;
+    };
+    const std::string pad(65533, ' ');
+    const Case cases[] = {
+        {"a key name across the first block's end", pad + "F10 Esc", 2, ""},
+        {"a quoted text longer than a block", "\"" + std::string(70000, 'a') + "\" Esc", 70001, ""},
+        {"an escape across the block's end", std::string(65534, ' ') + "\"\\\"\"", 1, ""},
+        {"a bad token after two blocks of keys", std::string(140000, ' ') + "Enter Frobnicate", 1, "Frobnicate"},
+    };
+    for (const Case& c : cases) {
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(c.text.data(), 1, c.text.size(), file), c.text.size());
+        std::rewind(file);
+        KeyScriptReader reader{ScriptChars(file)};
+        KeyStep step;
+        std::string bad;
+        size_t keys = 0;
+        int got;
+        while ((got = reader.Next(&step, &bad)) > 0)
+            keys += step.kind == KeyStep::KEY;
+        EXPECT_EQ(got, *c.bad ? -1 : 0) << c.what;
+        EXPECT_EQ(keys, c.keys) << c.what;
+        EXPECT_EQ(bad, c.bad) << c.what;
+        // Read again from the start, as the run does after the check.
+        ASSERT_TRUE(reader.Rewind()) << c.what;
+        size_t again = 0;
+        while (reader.Next(&step, &bad) > 0)
+            again += step.kind == KeyStep::KEY;
+        EXPECT_EQ(again, c.keys) << c.what;
+    }
+}

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "frontend/tty/cp437.h"
-#include "frontend/tty/pc_keys.h"
+#include "machine/codepage/cp437.h"
+#include "frontend/pc_keys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_world.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 namespace {
 

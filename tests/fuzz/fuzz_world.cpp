@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +42,9 @@ FuzzWorld& World()
         Put(w->driveC + "/_DAT/NOTES.NDB", "notes");
         Put(w->driveC + "/_DAT/Other.ndb", "other");
         Put(w->driveC + "/README.TXT", "readme");
+        // A folder and a file named outside ASCII, which DOS sees in the palmtop's code page.
+        fs::create_directories(w->driveC + "/M\xC3\xBCll");
+        Put(w->driveC + "/M\xC3\xBCll/\xC3\x9C" "ber.txt", "uber");
         Put(w->outside + "/CANARY.TXT", "CANARY-OUTSIDE");
         Put(w->base + "/CANARY.TXT", "CANARY-OUTSIDE");
         InstallMachine(&w->machine);

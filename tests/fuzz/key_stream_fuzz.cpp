@@ -19,7 +19,7 @@
 #include "config/config.h"
 #include "dialog/dialog.h"
 #include "dialog/listops.h"
-#include "dialog/msgbox.h"
+#include "msgbox/msgbox.h"
 #include "filesel/dosdir.h"
 #include "filesel/filesel.h"
 #include "fuzz/fuzz_world.h"
@@ -31,10 +31,10 @@
 #include "items/line.h"
 #include "items/listbox.h"
 #include "machine/devices/clipboard.h"
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "machine/screen/framebuffer.h"
-#include "machine/host_notes.h"
-#include "sys/keys.h"
+#include "machine/notes/host_notes.h"
+#include "keys/keys.h"
 
 using namespace keyworld;
 namespace fs = std::filesystem;

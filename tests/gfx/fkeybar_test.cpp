@@ -77,4 +77,44 @@ TEST(FKeyBar, TheCallersClipRectangleComesBack)
     EXPECT_EQ(inside, 201 * 71);
 }
 
+// The bar draws within the caller's clip, labels included: a clip above the bar leaves the whole
+// screen dark, one across it lights only what lies inside it.
+TEST(FKeyBar, DrawsNothingOutsideTheCallersClip)
+{
+    struct Case {
+        const char* text;
+        int16_t x1, y1, x2, y2;
+        bool lit;   // some of the bar lies inside
+    };
+    const Case cases[] = {
+        {"a clip above the bar", 100, 50, 300, 120, false},
+        {"a clip across three boxes", 100, 192, 300, 197, true},
+        {"a clip ending inside the first label", 0, 0, 45, 199, true},
+        {"a clip in the gap between two groups", 270, 185, 273, 199, false},
+    };
+    for (const Case& c : cases) {
+        ScopedMachine machine;
+        ResetGraphState();
+        machine->Screen().SetMode(0x06);
+        SetClip(c.x1, c.y1, c.x2, c.y2);
+        const char* labels[10] = {"Help", "Find", "Yes", "Edit", "Goto", "No", "Mark", "Menu", "Cancel", "OK"};
+        DrawFKeyBar(labels);
+        const Framebuffer& fb = machine->Screen();
+        int outside = 0, inside = 0, holes = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const bool in = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+                (in ? inside : outside) += fb.Pixel(x, y);
+                holes += in && y >= 191 && y <= 198 && x >= 31 && x <= 636 && fb.Pixel(x, y) == 0;
+            }
+        }
+        EXPECT_EQ(outside, 0) << c.text;
+        EXPECT_EQ(inside > 0, c.lit) << c.text;
+        // Where boxes lie inside the clip their labels show in them.
+        if (c.lit) {
+            EXPECT_GT(holes, 0) << c.text;
+        }
+    }
+}
+
 }  // namespace

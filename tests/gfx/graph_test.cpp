@@ -3,7 +3,7 @@
 #include "gfx/graph.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "machine/screen/framebuffer.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 namespace {

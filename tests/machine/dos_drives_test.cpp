@@ -150,6 +150,7 @@ TEST_F(DosDrivesTest, TheStartDirectoryIsTheHostWorkingDirectoryOnADrive)
 {
     TempDrive a('A');
     a.MakeDir("Work/Deeper");
+    drive.MakeDir("M\xC3\xBCll");   // Müll: 9Ah in the code page
     struct Case {
         std::string cwd;
         uint8_t drive;
@@ -160,6 +161,7 @@ TEST_F(DosDrivesTest, TheStartDirectoryIsTheHostWorkingDirectoryOnADrive)
         {drive.Host("_DAT"), 2, "_DAT"},
         {drive.Root(), 2, ""},
         {drive.Outside(), 2, ""},
+        {drive.Host("M\xC3\xBCll"), 2, "M\x9ALL"},
     };
     for (const Case& c : cases) {
         dos().SetStartDirectory(c.cwd);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "machine/dos_fixture.h"
+#include "machine/notes/host_notes.h"
 
 namespace {
 
@@ -175,13 +176,26 @@ TEST_F(DosFileTest, AReplacementKeepsTheModeFollowsLinksAndSparesReadOnlyFiles)
     EXPECT_EQ(fs::status(drive.Host("_DAT/keep.txt")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-    fs::create_symlink(drive.Outside() + "/SECRET.TXT", drive.Host("LINK.TXT"));
+    // A link inside the drives is followed; one that leads out of every drive is not written
+    // through, and the save says why.
+    fs::create_symlink(drive.Host("_DAT/keep.txt"), drive.Host("LINK.TXT"));
     f = DosFopenReplace("c:\\link.txt", "wb");
     ASSERT_NE(f, nullptr);
     DosFputs("through\n", f);
     ASSERT_EQ(DosFclose(f), 0);
     EXPECT_TRUE(fs::is_symlink(drive.Host("LINK.TXT")));
-    EXPECT_EQ(ReadHostFile(drive.Outside() + "/SECRET.TXT"), "through\n");
+    EXPECT_EQ(drive.Read("_DAT/keep.txt"), "through\n");
+
+    WriteHostFile(drive.Outside() + "/SECRET.TXT", "secret");
+    fs::create_symlink(drive.Outside() + "/SECRET.TXT", drive.Host("OUT.TXT"));
+    TakeHostNotes();
+    EXPECT_EQ(DosFopenReplace("c:\\out.txt", "wb"), nullptr);
+    EXPECT_EQ(DosGetLastError(), DOSERR_ACCESS_DENIED);
+    EXPECT_EQ(ReadHostFile(drive.Outside() + "/SECRET.TXT"), "secret");
+    EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{"could not write " + drive.Host("OUT.TXT") +
+                                                        ": it is a symbolic link to " + fs::canonical(drive.Outside()).string() +
+                                                        "/SECRET.TXT, outside every drive (map that folder as a drive to save there)"});
+    drive.Write("_DAT/keep.txt", "new\r\n");
 
     fs::permissions(drive.Host("_DAT/keep.txt"), fs::perms::owner_read);
     EXPECT_EQ(DosFopenReplace("c:\\_dat\\keep.txt", "w"), nullptr);

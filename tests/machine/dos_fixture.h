@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 

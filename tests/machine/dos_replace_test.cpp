@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "machine/dos_fixture.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "os/signals.h"
 #include "support/host_faults.h"
 
@@ -469,12 +469,82 @@ TEST_F(DosReplaceTest, ASaveRemovesTheTemporariesThatEndedRunsLeftInItsFolder)
     EXPECT_TRUE(fs::is_directory(drive.Host("_DAT/.envtune-" + dead + "-3")));
     EXPECT_TRUE(drive.Exists(".envtune-" + dead + "-9")) << "only the folder saved into is cleaned";
 
-    f = DosFopenReplace("c:\\linked.txt", "wb");
-    ASSERT_NE(f, nullptr);
-    DosFputs("through", f);
-    ASSERT_EQ(DosFclose(f), 0);
-    EXPECT_EQ(ReadHostFile(drive.Outside() + "/NOTE.TXT"), "through");
+    // Not written through either: the file it leads to lies outside every drive.
+    EXPECT_EQ(DosFopenReplace("c:\\linked.txt", "wb"), nullptr);
+    EXPECT_EQ(ReadHostFile(drive.Outside() + "/NOTE.TXT"), "outside");
     EXPECT_EQ(ReadHostFile(drive.Outside() + "/.envtune-" + dead + "-4"), "the user's") << "swept outside the drives";
+}
+
+}  // namespace
+
+namespace {
+
+uint8_t AnswerFail(uint8_t, uint16_t) { return CRIT_FAIL; }
+
+// What stands where the save would put its file, or the drive that is gone: each refused with
+// what it is, and nothing made beside it under another spelling of the name.
+TEST_F(DosReplaceTest, WhatStandsInTheFilesPlaceIsNamedInTheFailedSave)
+{
+    enum Kind { FIFO, SOCKET, DEVICE, NOTHING, LOOP, DRIVE_GONE };
+    struct Case {
+        const char* text;
+        Kind kind;
+        const char* hostName;   // the name in _DAT; the program spells it note.env
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a FIFO under the capital spelling", FIFO, "NOTE.ENV", "NOTE.ENV there is a named pipe (FIFO), not a file"},
+        {"a FIFO under the program's spelling", FIFO, "note.env", "note.env there is a named pipe (FIFO), not a file"},
+        {"a socket", SOCKET, "NOTE.ENV", "NOTE.ENV there is a socket, not a file"},
+        {"a link to a device", DEVICE, "Note.Env", "Note.Env there is a device, not a file"},
+        {"a link to nothing", NOTHING, "NOTE.ENV", "NOTE.ENV there is a symbolic link to nothing, not a file"},
+        {"a link in a loop", LOOP, "NOTE.ENV", "NOTE.ENV there is a symbolic link in a loop, not a file"},
+        {"the drive's folder gone", DRIVE_GONE, "", ""},
+    };
+    DosSetCritErrVector(AnswerFail);
+    for (const Case& c : cases) {
+        fs::remove_all(drive.Host("_DAT"));
+        drive.MakeDir("_DAT");
+        const std::string host = drive.Host(std::string("_DAT/") + c.hostName);
+        int sock = -1;
+        std::string reason = c.reason;
+        switch (c.kind) {
+        case FIFO: ASSERT_EQ(mkfifo(host.c_str(), 0644), 0) << c.text; break;
+        case SOCKET: {
+            sock = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            ASSERT_LT(host.size(), sizeof addr.sun_path) << c.text;
+            std::memcpy(addr.sun_path, host.c_str(), host.size() + 1);
+            ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << c.text;
+            break;
+        }
+        case DEVICE: fs::create_symlink("/dev/null", host); break;
+        case NOTHING: fs::create_symlink(drive.Outside() + "/NOTHING", host); break;
+        case LOOP: fs::create_symlink(host, host); break;
+        case DRIVE_GONE:
+            fs::rename(drive.Root(), drive.Root() + ".gone");
+            reason = "drive C: is not ready: its folder " + drive.Root() + " is gone";
+            break;
+        }
+        TakeHostNotes();
+        EXPECT_EQ(DosFopenReplace("c:\\_dat\\note.env", "wb"), nullptr) << c.text;
+        const std::string named = c.kind == DRIVE_GONE ? drive.Host("_dat/note.env") : drive.Host("_DAT/note.env");
+        EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{"could not write " + named + ": " + reason}) << c.text;
+        if (c.kind == DRIVE_GONE) {
+            fs::rename(drive.Root() + ".gone", drive.Root());
+            EXPECT_EQ(Names(drive.Host("_DAT")), "") << c.text;
+        } else {
+            EXPECT_EQ(Names(drive.Host("_DAT")), std::string(c.hostName) + " ") << c.text << ": nothing beside it";
+        }
+        if (sock >= 0)
+            close(sock);
+    }
+    TakeHostNotes();
+    EXPECT_EQ(DosFopenReplace("q:\\note.env", "wb"), nullptr);
+    // The DOS path stands in for a host path, quoted as one with a backslash in it is.
+    EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{"could not write 'q:\\note.env': there is no drive Q:"});
+    DosSetCritErrVector(DosDefaultCritErrHandler);
 }
 
 }  // namespace

@@ -247,6 +247,37 @@ TEST_F(ScreenTextTest, TheFocusIsWhereTheToolkitShowsIt)
 
 namespace {
 
+// A reader hears what a box left of a string as nothing, and can ask for what came after a
+// moment: a question drawn over a dialog is the question alone.
+TEST_F(ScreenTextTest, FragmentsAndWhatCameLater)
+{
+    Say(20, 40, "Bottom Margin");
+    Say(20, 80, "Top Margin");
+    const uint64_t before = fb.TextShadow().Drawn();
+    Fill(60, 30, 300, 60);
+    Say(70, 40, "Save settings ?");
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "|";
+        return all;
+    };
+    EXPECT_EQ(joined(fb.TextShadow().Lines()), "Bott Save settings ?|Top Margin|");
+    EXPECT_EQ(joined(fb.TextShadow().Lines(0, false)), "Save settings ?|Top Margin|");
+    EXPECT_EQ(joined(fb.TextShadow().Lines(before, false)), "Save settings ?|");
+    // What is said in the box, not what was drawn elsewhere meanwhile (the key labels).
+    Say(20, 180, "Yes No Cancel OK");
+    const ScreenRect box = fb.TextShadow().BoxSince(before);
+    EXPECT_EQ(box.x1, 60);
+    EXPECT_EQ(box.y2, 60);
+    EXPECT_EQ(joined(fb.TextShadow().Lines(before, false, box)), "Save settings ?|");
+    EXPECT_GT(fb.TextShadow().BoxSince(fb.TextShadow().Drawn() + 1).x1, fb.TextShadow().BoxSince(fb.TextShadow().Drawn() + 1).x2);
+    // A string written over part of another leaves what shows of it, as a field's shorter text.
+    Say(20, 120, "c:\\_dat\\notes.ndb");
+    Say(20, 120, "a:\\x    ");
+    EXPECT_EQ(joined(fb.TextShadow().Lines(before, false)), "Save settings ?|a:\\x notes.ndb|Yes No Cancel OK|");
+}
+
 // The text is kept only for a front end that reads it, so the picture alone costs nothing.
 TEST(ScreenTextKept, OnlyOnceAskedFor)
 {

@@ -27,7 +27,8 @@ constexpr int kValgrindSlowdown = 10;
 [[noreturn]] void Child(const ProcessOptions& o, char** argv, char** envp, int outFd, int errFd, int logFd,
                         const char* terminal)
 {
-    int in = open(terminal ? terminal : "/dev/null", terminal ? O_RDWR | O_NOCTTY : O_RDONLY);
+    const char* input = o.stdinFile.empty() ? "/dev/null" : o.stdinFile.c_str();
+    int in = open(terminal ? terminal : input, terminal ? O_RDWR | O_NOCTTY : O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
         _exit(126);
     if (logFd >= 0 && dup2(logFd, kLogFd) < 0)
@@ -36,7 +37,7 @@ constexpr int kValgrindSlowdown = 10;
         _exit(126);
     if (o.fileSizeLimit >= 0) {
         // An ignored SIGXFSZ stays ignored across exec: writes past the limit fail with EFBIG.
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, o.fileSizeSignal ? SIG_DFL : SIG_IGN);
         struct rlimit limit = {static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(126);

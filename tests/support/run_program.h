@@ -11,6 +11,7 @@ struct ProcessOptions {
     std::vector<std::pair<std::string, std::string>> env;
     std::string cwd;                   // empty: the caller's
     long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes with SIGXFSZ ignored; -1 none
+    bool fileSizeSignal = false;       // with the limit, SIGXFSZ left at its default, as ulimit -f leaves it
     int timeoutSeconds = 30;           // then the child is killed
     // A user and group to run as (-1: the caller's), for what a superuser's rights would hide.
     int uid = -1;
@@ -20,6 +21,8 @@ struct ProcessOptions {
     bool leakCheck = true;
     // Standard input a terminal (a pseudo-terminal nobody types at) instead of /dev/null.
     bool stdinTerminal = false;
+    // Standard input from this file instead of /dev/null.
+    std::string stdinFile;
 };
 
 struct ProcessResult {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 #include "support/machine_fixture.h"
 #include "support/temp_drive.h"
 

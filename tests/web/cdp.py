@@ -170,12 +170,12 @@ def find_chromium():
 class Chromium:
     """Headless Chromium with a fresh profile, its DevTools port found in the profile folder."""
 
-    def __init__(self, executable, window=(1400, 800), timeout=60):
+    def __init__(self, executable, window=(1400, 800), timeout=60, extra=()):
         self.profile = tempfile.mkdtemp(prefix="envtune-chromium-")
         args = [executable, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 f"--user-data-dir={self.profile}", "--remote-debugging-port=0",
-                f"--window-size={window[0]},{window[1]}", "about:blank"]
+                f"--window-size={window[0]},{window[1]}", *extra, "about:blank"]
         # Chromium's sandbox refuses to run as root; elsewhere it stays on.
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")

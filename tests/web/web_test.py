@@ -2,10 +2,12 @@
 """The web page end to end in headless Chromium, driven through the DevTools protocol: real key
 events, NOTE.ENV as a download, the canvas against the headless front end's screenshots of the
 same keys pixel for pixel, the values remembered across a reload, a file dropped on the page and
-picked with Browse, the clipboard events, the screen's text in live regions and Ctrl+] out of
-the screen, two tabs sharing drive C:, a phone's touch screen and soft keyboard, the page
-offline and installable, blocked storage, the main key scenario once more in Firefox ESR over
-its WebDriver BiDi remote protocol, and the page's size against its goal.
+picked with Browse, the clipboard events, what a screen reader hears (after F10 and Esc) and
+Ctrl+] out of the screen, two tabs sharing drive C:, layout shift and the focus ring's contrast,
+a phone's touch screen and soft keyboard (phone.py), the page's delivery: compressed, offline,
+a server that never answers, a deploy between loads, plain HTTP under another host name
+(delivery.py), blocked storage, the main key scenario once more in Firefox ESR over its
+WebDriver BiDi remote protocol, and the page's size against its goal.
 
 ENVTUNE_WEB_SHOTS=FOLDER keeps screenshots of the page (desktop, phone, blocked storage) there.
 
@@ -13,10 +15,8 @@ Exit status 0 when every check passed, 1 when one failed, 77 (skipped) only wher
 Chromium is not installed."""
 import argparse
 import base64
-import functools
-import gzip
-import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -26,8 +26,12 @@ import time
 
 sys.dont_write_bytecode = True   # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import web_serve  # noqa: E402
 import bidi  # noqa: E402
 import cdp  # noqa: E402
+from delivery import Delivery  # noqa: E402
+from phone import Phone  # noqa: E402
 from screens import CANVAS_BITS, HEIGHT, WIDTH, BadShot, read_png_bits  # noqa: E402
 
 SKIP = 77
@@ -41,10 +45,6 @@ KEYS = {
     "F3": ("F3", "F3", 114, None), "F10": ("F10", "F10", 121, None),
     "]": ("]", "BracketRight", 221, None),
 }
-# The on-screen palmtop keys a touch screen shows, by their names.
-PHONE_KEYS = ["F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "Esc", "Tab", "Alt", "Del", "BS", "Enter",
-              "Left", "Up", "Down", "Right"]
-PHONE = dict(width=390, height=844, deviceScaleFactor=3, mobile=True)
 ALT, CTRL, SHIFT = 1, 2, 8   # the protocol's modifier bits
 
 
@@ -52,7 +52,17 @@ class Failed(Exception):
     pass
 
 
-class WebTest:
+def contrast(a, b):
+    """The contrast ratio of two sRGB colours, as WCAG reckons it."""
+    def luminance(rgb):
+        c = [v / 255 for v in rgb]
+        c = [v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4 for v in c]
+        return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]
+    hi, lo = sorted((luminance(a), luminance(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+class WebTest(Phone, Delivery):
     def __init__(self, args):
         self.args = args
         self.passed = 0
@@ -96,17 +106,24 @@ class WebTest:
 
     # --- the page -------------------------------------------------------------------------
 
-    def serve(self):
-        class Quiet(http.server.SimpleHTTPRequestHandler):
-            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+    def serve(self, folder=None):
+        """The site (or a copy of it) as tools/web_serve.py serves it, on a port of its own; the
+        paths asked for are kept in self.asked."""
+        test = self
 
-            def log_message(self, *args):
-                pass
+        class Counting(web_serve.Handler):
+            def send_head(self):
+                test.asked.append(self.path.split("?")[0])
+                return super().send_head()
 
-        handler = functools.partial(Quiet, directory=self.args.site)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.asked = []
+        self.server = web_serve.ThreadingHTTPServer(("127.0.0.1", 0), lambda *a: Counting(*a, directory=folder or self.args.site))
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         return f"http://127.0.0.1:{self.server.server_port}/"
+
+    def stop_serving(self):
+        self.server.shutdown()
+        self.server.server_close()
 
     def key(self, name, modifiers=0, commands=None):
         if name in KEYS:
@@ -177,8 +194,20 @@ class WebTest:
     def run_page(self):
         url = self.serve()
         self.browser = cdp.Chromium(self.args.chromium)
-        self.page = self.browser.client.open_page(url)
+        self.page = self.browser.client.new_page()
+        # Every layout shift from the first paint on, as the browser scores them.
+        self.page.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "window.shifts = []; new PerformanceObserver(function(list) { list.getEntries().forEach(function(e) {"
+            " if (!e.hadRecentInput) window.shifts.push(e.value); }); }).observe({ type: 'layout-shift', buffered: true });"))
+        self.page.call("Page.navigate", url=url)
         self.wait_program()
+        time.sleep(0.5)
+        shift = self.page.evaluate("window.shifts.reduce(function(a, b) { return a + b; }, 0)")
+        self.check(shift < 0.1, f"the page moves by a layout shift of {shift:.3f} as it starts, under 0.1")
+        blocking = self.page.evaluate("Array.from(document.scripts).filter(function(s) {"
+                                      " return s.src && !s.defer && !s.async; }).map(function(s) { return s.src; })")
+        self.check(not blocking, "no script of the page holds up its first paint", repr(blocking))
+        self.compressed()
         self.check(self.page.evaluate("page.scale") == 2, "a 1400 x 800 window shows the screen at scale 2")
         self.check(self.page.evaluate("document.activeElement === document.getElementById('screen')"),
                    "the canvas has the focus once the program runs")
@@ -188,10 +217,16 @@ class WebTest:
 
         self.keys("Tab")
         self.check(self.focus_text() == "Top Margin 3", "after Tab the focus region says Top Margin 3", self.focus_text())
-        self.keys("7", "F10")
-        self.check("Save settings ?" in self.screen_text() and self.focus_text() == "Yes",
-                   "the question comes into the screen's text, and the focus on Yes",
-                   repr((self.screen_text(), self.focus_text())))
+        self.keys("7")
+        self.check(self.focus_text() == "Top Margin 7" and self.page.evaluate("document.getElementById('status').textContent")
+                   .count("7") == 0, "a typed digit is heard once: in the focus region alone", self.focus_text())
+        self.keys("F10")
+        text = self.screen_text()
+        self.check("Save settings ?" in text and self.focus_text() == "Save settings ? Yes No. Yes",
+                   "the question is heard as one sentence with its answers, then the focus on Yes",
+                   repr(self.focus_text()))
+        self.check(all(word not in text for word in ("Bottom", "Initilization", "Termination")),
+                   "what the question's box covers is not read as fragments", repr(text))
         self.compare("question", "after Tab \"7\" F10 the canvas is the headless screenshot")
         self.check(self.page.evaluate("page.keysShownAtOnce") == 3,
                    "each key's result was on the canvas before its event handler returned")
@@ -285,8 +320,8 @@ class WebTest:
     def live_regions(self):
         roles = self.page.evaluate("['status', 'screen-text', 'focus'].map(function(id) {"
                                    " var e = document.getElementById(id); return e.getAttribute('aria-live'); })")
-        self.check(roles == ["polite", "polite", "assertive"], "the status line, the screen's text and its focus are live regions",
-                   repr(roles))
+        self.check(roles == ["polite", None, "assertive"],
+                   "the status line and the focus are live regions, the screen's text is there to read", repr(roles))
         text = self.screen_text()
         self.check(self.focus_text() == "Page Length 60" and "Page Length 60" in text and
                    "Last File c:\\_dat\\notes.ndb Browse" in text and text.index("Envtune") < text.index("Page Length"),
@@ -303,6 +338,10 @@ class WebTest:
         status = self.page.evaluate("statusLine.textContent")
         self.check(not os.listdir(folder) and "Saved" not in status,
                    "a dropped NOTE.ENV, then Esc: no download and no Saved", repr((os.listdir(folder), status)))
+        self.check(status.startswith("Not saved: the changes were discarded") and
+                   self.focus_text() == "Not saved: the changes were discarded. Page Length 60",
+                   "after Esc the status line and the focus region say the changes were discarded",
+                   repr((status, self.focus_text())))
 
     def leave_screen(self):
         """Ctrl+] takes the focus out of the screen, the page says so, and the file chooser is
@@ -383,6 +422,13 @@ class WebTest:
         self.page.evaluate("document.getElementById('palette').value = 'plain';"
                            "document.getElementById('palette').dispatchEvent(new Event('change')); true")
         self.compare("after", "the plain palette shows black on white", palette="plain")
+        self.page.evaluate("document.getElementById('screen').focus(); true")
+        colours = self.page.evaluate("[getComputedStyle(document.getElementById('screen')).boxShadow,"
+                                     " getComputedStyle(document.body).backgroundColor]")
+        ring, ground = (re.findall(r"\d+", c)[:3] for c in colours)
+        ratio = contrast([int(v) for v in ring], [int(v) for v in ground])
+        self.check(ratio >= 3, f"the focus ring on the plain palette stands {ratio:.2f}:1 against the page, 3:1 or more",
+                   repr(colours))
 
     def clipboard(self):
         """Cut, copy and paste keys through the browser's own clipboard and its clipboard events, in
@@ -426,97 +472,6 @@ class WebTest:
                    "and C: is new, with an empty _DAT", self.page.evaluate(files))
         client.dialog_answer = None
 
-    def phone(self, url):
-        """Portrait on a phone with a touch screen: the on-screen keys, the soft keyboard's text
-        (an input method's insertText and an auto-correction), the picture across the width."""
-        browser = cdp.Chromium(self.args.chromium)
-        try:
-            client = browser.client
-            page = client.new_page()
-            page.call("Emulation.setDeviceMetricsOverride", **PHONE)
-            page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-            page.call("Emulation.setEmulatedMedia", features=[{"name": "pointer", "value": "coarse"},
-                                                               {"name": "hover", "value": "none"}])
-            page.call("Page.navigate", url=url)
-            self.wait_program(page)
-            time.sleep(0.2)
-            self.page_shot("phone", page)
-            names = page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
-                                  " return b.offsetWidth > 0; }).map(function(b) { return b.textContent; })")
-            self.check(sorted(names) == sorted(PHONE_KEYS), "the phone shows the palmtop's keys as buttons", repr(names))
-            small = page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
-                                  " return b.offsetHeight < 44 || b.offsetWidth < 28; }).map(function(b) { return b.textContent; })")
-            self.check(not small, "each of them big enough for a thumb", repr(small))
-            width = page.evaluate("document.getElementById('screen').getBoundingClientRect().width / "
-                                  "document.documentElement.clientWidth")
-            self.check(width >= 0.9, f"in portrait the picture spans {width:.0%} of the width")
-
-            def tap(selector):
-                box = page.evaluate(f"(function() {{ var r = document.querySelector('{selector}').getBoundingClientRect();"
-                                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                point = [{"x": box[0], "y": box[1]}]
-                page.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
-                page.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-                time.sleep(0.05)
-
-            tap("#screen")
-            self.check(page.evaluate("document.activeElement.id") == "typing",
-                       "a tap on the screen focuses an editable element, for the soft keyboard",
-                       page.evaluate("document.activeElement.id"))
-            page.call("Input.insertText", text="66")
-            self.wait_program(page)
-            self.check(self.focus_text(page) == "Page Length 66", "the soft keyboard's text reaches the field",
-                       self.focus_text(page))
-            page.evaluate("var t = document.getElementById('typing'); t.setSelectionRange(t.value.length - 2, t.value.length);"
-                          " true")
-            page.call("Input.insertText", text="55")
-            self.wait_program(page)
-            self.check(self.focus_text(page) == "Page Length 55", "an auto-correction's replacement replaces the typed keys",
-                       self.focus_text(page))
-            # A soft keyboard's Backspace is an editing command on the element, with no key;
-            # it reaches the program even where nothing was typed since the element was new.
-            page.evaluate("var t = document.getElementById('typing'); t.value = page.typed = ' ';"
-                          " t.setSelectionRange(1, 1); document.execCommand('delete'); true")
-            self.wait_program(page)
-            page.call("Input.insertText", text="5")
-            self.wait_program(page)
-            self.check(self.focus_text(page) == "Page Length 55", "a soft keyboard's Backspace reaches the field",
-                       self.focus_text(page))
-            for name in ("Tab", "Alt"):
-                page.evaluate("window.tapped = Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
-                              f" return b.textContent === '{name}'; }})[0]; window.tapped.id = 'tapped'; true")
-                tap("#tapped")
-                page.evaluate("window.tapped.id = ''; true")
-            self.wait_program(page)
-            focus_after_tab = self.focus_text(page)
-            page.call("Input.insertText", text="p")
-            self.wait_program(page)
-            self.check(focus_after_tab == "Top Margin 3" and self.focus_text(page) == "Page Length 55",
-                       "the on-screen Tab moves on, Alt then p goes back to Page Length",
-                       repr((focus_after_tab, self.focus_text(page))))
-            folder = tempfile.mkdtemp(dir=self.work, prefix="downloads-")
-            client.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
-            for name in ("F10", "F3"):
-                page.evaluate("Array.from(document.querySelectorAll('#keys button')).filter(function(b) {"
-                              f" return b.textContent === '{name}'; }})[0].id = 'tapped'; true")
-                tap("#tapped")
-                page.evaluate("document.getElementById('tapped').id = ''; true")
-                self.wait_program(page)
-            note = self.downloaded(folder, "NOTE.ENV")
-            self.check(note[80:82] == bytes([55, 0]), "on-screen F10 and F3 save Page Length 55", note[80:82].hex(" "))
-            self.page_shot("phone-saved", page)
-            page.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=PHONE["height"], height=PHONE["width"]))
-            try:
-                page.wait_for("page.scale === 3", timeout=5)
-            except cdp.ProtocolError:
-                pass
-            self.page_shot("phone-landscape", page)
-            self.check(page.evaluate("page.scale") == 3,
-                       "on its side the phone shows the screen at a whole scale, 3 device pixels a pixel",
-                       str(page.evaluate("page.scale")))
-        finally:
-            browser.close()
-
     def blocked_storage(self, url):
         """Without IndexedDB the page starts on a drive in memory, says so, and still offers
         NOTE.ENV."""
@@ -542,31 +497,6 @@ class WebTest:
             status = page.evaluate("statusLine.textContent")
             self.check(len(note) == 168 and status.startswith("Saved") and "Error" not in status,
                        "and NOTE.ENV is still offered after a save", status)
-        finally:
-            browser.close()
-
-    def offline(self):
-        """After one visit the page starts with the server gone, and Chromium finds it
-        installable."""
-        url = self.serve()   # an origin of its own, so its offline copy is the only one
-        server = self.server
-        browser = cdp.Chromium(self.args.chromium)
-        try:
-            page = browser.client.open_page(url)
-            self.wait_program(page)
-            page.evaluate("navigator.serviceWorker.ready.then(function() { return true; })", await_promise=True)
-            page.wait_for("navigator.serviceWorker.controller !== null", what="the service worker to take the page")
-            errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors")
-            self.check(errors == [], "Chromium reports no installability error", repr(errors))
-            manifest = page.call("Page.getAppManifest")
-            self.check(not manifest.get("errors") and '"standalone"' in manifest.get("data", ""),
-                       "the manifest is read without errors and asks for a window of its own", repr(manifest.get("errors")))
-            server.shutdown()
-            server.server_close()
-            page.call("Page.reload")
-            time.sleep(0.2)
-            self.wait_program(page)
-            self.check(page.evaluate("page.presents") > 0, "with the server gone the page starts from its offline copy")
         finally:
             browser.close()
 
@@ -606,12 +536,19 @@ class WebTest:
             browser.close()
 
     def size(self):
-        total = 0
+        """The site's files as sent: each plain, and where it has them, its gzip and brotli copies."""
+        raw = packed = brotli = 0
         for name in sorted(os.listdir(self.args.site)):
-            n = len(gzip.compress(open(os.path.join(self.args.site, name), "rb").read(), 9))
-            total += n
-            print(f"      {name}: {n} bytes with gzip")
-        self.check(total < SIZE_GOAL, f"the page's files take {total} bytes with gzip, under {SIZE_GOAL}")
+            if name.endswith((".gz", ".br")):
+                continue
+            path = os.path.join(self.args.site, name)
+            n = os.path.getsize(path)
+            g = os.path.getsize(path + ".gz") if os.path.exists(path + ".gz") else n
+            b = os.path.getsize(path + ".br") if os.path.exists(path + ".br") else g
+            raw, packed, brotli = raw + n, packed + g, brotli + b
+            print(f"      {name}: {n} bytes, {g} with gzip, {b} with brotli")
+        print(f"      the site: {raw} bytes, {packed} with gzip, {brotli} with brotli")
+        self.check(packed < SIZE_GOAL, f"the page's files take {packed} bytes with gzip, under {SIZE_GOAL}")
 
     def run(self):
         try:
@@ -621,6 +558,8 @@ class WebTest:
             self.phone(url)
             self.blocked_storage(url)
             self.offline()
+            self.deploy()
+            self.plain_http()
             self.firefox(url)
         except (Failed, BadShot, cdp.ProtocolError, OSError, subprocess.SubprocessError) as e:
             self.check(False, "the run went on to its end", str(e))

@@ -12,9 +12,10 @@
 class Framebuffer;
 class Machine;
 
-// A key script ready to run, and where it came from, for the line when it runs out.
+// A key script ready to run, every token of it known, and where it came from, for the line
+// when it runs out.
 struct KeyScript {
-    std::vector<KeyStep> steps;
+    KeyScriptReader reader{ScriptChars(std::string())};
     bool fromStandardInput = false;
 };
 
@@ -33,22 +34,27 @@ public:
     // shot waits for the program to wait for a key, and so do the keys after it.
     void PollKeys() override;
 
-    size_t Remaining() const { return steps_.size() - next_; }
+    bool AtEnd() { return !Ahead(); }
 
 private:
+    // The next step, read ahead of its use; null at the end.
+    const KeyStep* Ahead();
     void TakeShot(const std::string& file);
     [[noreturn]] void ExitExhausted() const;
 
     const Framebuffer& screen_;
     Keyboard& keys_;
-    std::vector<KeyStep> steps_;
+    KeyScriptReader reader_;
     bool fromStandardInput_;
-    size_t next_ = 0;
+    KeyStep next_{};
+    bool haveNext_ = false;
+    bool anyKey_ = false;
 };
 
-// The script in ENVTUNE_KEYS's value, or standard input read to its end when that is null;
-// false with "unknown key script token 'XYZ'" in *error for a token it does not know. Read
-// before the machine is set up, so that a bad script changes nothing on disk.
+// The script in ENVTUNE_KEYS's value, or standard input read to its end when that is null
+// (kept in a temporary file, not in memory); false with "unknown key script token 'XYZ'" in
+// *error for a token it does not know. Every token is checked before the machine is set up, so
+// that a bad script changes nothing on disk; the steps are then read again as they are used.
 bool ReadKeyScript(const char* script, KeyScript* out, std::string* error);
 
 // The front end over the machine's screen and keyboard, put in place as the keyboard's key

@@ -101,62 +101,133 @@ bool KeyTokenCode(std::string_view token, uint16_t* code)
     return false;
 }
 
+ScriptChars::ScriptChars(std::string text) : text_(std::move(text)), end_(text_.size()) {}
+
+ScriptChars::ScriptChars(std::FILE* file) : file_(file, std::fclose), block_(1 << 16) {}
+
+bool ScriptChars::Fill()
+{
+    if (at_ != end_)
+        return true;
+    if (!file_)
+        return false;
+    at_ = 0;
+    end_ = std::fread(block_.data(), 1, block_.size(), file_.get());
+    return end_ > 0;
+}
+
+int ScriptChars::Get() { return Fill() ? static_cast<unsigned char>(Data()[at_++]) : -1; }
+
+int ScriptChars::Peek() { return Fill() ? static_cast<unsigned char>(Data()[at_]) : -1; }
+
+bool ScriptChars::Rewind()
+{
+    at_ = 0;
+    end_ = file_ ? 0 : text_.size();
+    return !file_ || std::fseek(file_.get(), 0, SEEK_SET) == 0;
+}
+
 namespace {
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool IsSpace(int c) { return c >= 0 && std::isspace(c) != 0; }
 
-// A quoted text from script[*pos] (the opening quote) to its closing quote, which must end the
-// token; each character is typed with its key code.
-bool QuotedText(std::string_view script, size_t* pos, std::vector<KeyStep>* steps)
-{
-    size_t i = *pos + 1;
-    for (; i < script.size() && script[i] != '"'; ++i) {
-        char c = script[i];
-        if (c == '\\') {
-            if (i + 1 >= script.size() || (script[i + 1] != '"' && script[i + 1] != '\\'))
-                return false;
-            c = script[++i];
-        }
-        steps->push_back({KeyStep::KEY, CharKeyCode(c), {}});
-    }
-    if (i >= script.size() || (i + 1 < script.size() && !IsSpace(script[i + 1])))
-        return false;
-    *pos = i + 1;
-    return true;
-}
+// No key token is longer; a file name of a shot is at most a host path.
+constexpr size_t kLongestToken = 4096 + 5;
 
 }  // namespace
 
+bool KeyScriptReader::Rewind()
+{
+    inQuote_ = false;
+    token_.clear();
+    return chars_.Rewind();
+}
+
+// A quote that does not end as a token should is refused as the token it began: from the
+// quote to the first white space.
+int KeyScriptReader::BadQuote(std::string* badToken)
+{
+    inQuote_ = false;
+    for (int c; !quoteSpaced_ && (c = chars_.Get()) >= 0 && !IsSpace(c) && token_.size() < kLongestToken;)
+        token_ += static_cast<char>(c);
+    *badToken = token_;
+    return -1;
+}
+
+// One character of a quoted text, typed with its key code; the closing quote must end the
+// token.
+int KeyScriptReader::NextInQuote(KeyStep* step, std::string* badToken)
+{
+    int c = chars_.Get();
+    if (c < 0)
+        return BadQuote(badToken);
+    if (!quoteSpaced_ && token_.size() < kLongestToken) {
+        quoteSpaced_ = IsSpace(c);
+        if (!quoteSpaced_)
+            token_ += static_cast<char>(c);
+    }
+    if (c == '"') {
+        inQuote_ = false;
+        if (chars_.Peek() >= 0 && !IsSpace(chars_.Peek()))
+            return BadQuote(badToken);
+        return Next(step, badToken);
+    }
+    if (c == '\\') {
+        int e = chars_.Get();
+        if (!quoteSpaced_ && token_.size() < kLongestToken) {
+            quoteSpaced_ = e < 0 || IsSpace(e);
+            if (!quoteSpaced_)
+                token_ += static_cast<char>(e);
+        }
+        if (e != '"' && e != '\\')
+            return BadQuote(badToken);
+        c = e;
+    }
+    *step = {KeyStep::KEY, CharKeyCode(static_cast<char>(c)), {}};
+    return 1;
+}
+
+int KeyScriptReader::Next(KeyStep* step, std::string* badToken)
+{
+    if (inQuote_)
+        return NextInQuote(step, badToken);
+    int c;
+    while (IsSpace(c = chars_.Get())) {
+    }
+    if (c < 0)
+        return 0;
+    token_.assign(1, static_cast<char>(c));
+    if (c == '"') {
+        inQuote_ = true;
+        quoteSpaced_ = false;
+        return NextInQuote(step, badToken);
+    }
+    while ((c = chars_.Peek()) >= 0 && !IsSpace(c)) {
+        chars_.Get();
+        if (token_.size() < kLongestToken)
+            token_ += static_cast<char>(c);
+    }
+    uint16_t code;
+    if (token_.size() > 5 && token_.size() < kLongestToken && EqualsNoCase(std::string_view(token_).substr(0, 5), "shot=")) {
+        *step = {KeyStep::SHOT, 0, token_.substr(5)};
+        return 1;
+    }
+    if (KeyTokenCode(token_, &code)) {
+        *step = {KeyStep::KEY, code, {}};
+        return 1;
+    }
+    *badToken = token_;
+    return -1;
+}
+
 bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::string* badToken)
 {
-    size_t pos = 0;
-    while (true) {
-        while (pos < script.size() && IsSpace(script[pos]))
-            ++pos;
-        if (pos >= script.size())
-            return true;
-        size_t end = pos;
-        while (end < script.size() && !IsSpace(script[end]))
-            ++end;
-        std::string_view token = script.substr(pos, end - pos);
-        if (token[0] == '"') {
-            size_t at = pos;
-            if (QuotedText(script, &at, steps)) {
-                pos = at;
-                continue;
-            }
-        } else if (token.size() > 5 && EqualsNoCase(token.substr(0, 5), "shot=")) {
-            steps->push_back({KeyStep::SHOT, 0, std::string(token.substr(5))});
-            pos = end;
-            continue;
-        } else if (uint16_t code; KeyTokenCode(token, &code)) {
-            steps->push_back({KeyStep::KEY, code, {}});
-            pos = end;
-            continue;
-        }
-        *badToken = std::string(token);
-        return false;
-    }
+    KeyScriptReader reader{ScriptChars(std::string(script))};
+    KeyStep step;
+    int got;
+    while ((got = reader.Next(&step, badToken)) > 0)
+        steps->push_back(std::move(step));
+    return got == 0;
 }
 
 void ExitBadKeyScript(const std::string& message)

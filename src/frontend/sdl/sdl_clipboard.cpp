@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "frontend/tty/cp437.h"
+#include "machine/codepage/cp437.h"
 
 namespace {
 struct SdlFree {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "frontend/tty/cp437.h"
-#include "frontend/tty/pc_keys.h"
+#include "machine/codepage/cp437.h"
+#include "frontend/pc_keys.h"
 
 namespace {
 

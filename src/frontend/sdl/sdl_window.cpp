@@ -17,6 +17,7 @@
 #include "frontend/sdl/sdl_picture.h"
 #include "frontend/sdl/sdl_settings.h"
 #include "machine/devices/clipboard.h"
+#include "machine/notes/host_notes.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
 #include "machine/screen/png.h"
@@ -334,10 +335,13 @@ void SdlFrontend::Screenshot()
     std::string error = path + ": the window's picture cannot be read";
     // The window's title says it too, until the next key: standard error may be a log.
     std::string said;
-    if (read && WriteRgbPng(path, src.w, src.h, rgb.data(), &error))
-        said = "screenshot written to " + os::ShownPath(path);
-    else
+    if (read && WriteRgbPng(path, src.w, src.h, rgb.data(), &error)) {
+        said = "screenshot written to " + ShownPath(path);
+        // Started from the menu, nobody reads that line: the notice at the end says it again.
+        HostNote(NoteKind::Desktop, "screenshot written to ", path);
+    } else {
         said = "no screenshot: " + error;
+    }
     std::fprintf(stderr, "envtune: %s\n", said.c_str());
     SDL_SetWindowTitle(window_.get(), ("Envtune: " + said).c_str());
     titled_ = true;

@@ -1,6 +1,6 @@
 #include "frontend/tty/braille.h"
 
-#include "frontend/tty/cp437.h"
+#include "machine/codepage/cp437.h"
 
 namespace {
 constexpr int kStride = 80;

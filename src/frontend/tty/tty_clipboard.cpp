@@ -1,7 +1,7 @@
 #include "frontend/tty/tty_clipboard.h"
 
 #include "frontend/tty/base64.h"
-#include "frontend/tty/cp437.h"
+#include "machine/codepage/cp437.h"
 #include "frontend/tty/tty_terminal.h"
 
 std::string Osc52(const std::string& bytes)

@@ -10,7 +10,7 @@
 #include "frontend/ready_signal.h"
 #include "frontend/tty/braille.h"
 #include "frontend/tty/colours.h"
-#include "frontend/tty/pc_keys.h"
+#include "frontend/pc_keys.h"
 #include "frontend/tty/pixels.h"
 #include "frontend/tty/too_small.h"
 #include "frontend/tty/tty_clipboard.h"

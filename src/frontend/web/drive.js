@@ -1,19 +1,16 @@
 // Drive C: of the page: kept in the browser's storage (IndexedDB), NOTE.ENV offered as a
-// download after a save, files added to C:\_DAT, and the reset. Loaded after page.js.
+// download after a save, files added to C:\_DAT, and the reset. Loaded after page.js and
+// tabs.js (which tab holds the drive).
 'use strict';
 
 var DRIVE = '/c';
 // DOS lists only the names that fit 8.3, so only those are taken into C:\_DAT.
 var DOS_NAME = /^[A-Za-z0-9!#$%&'()@^_`{}~-]{1,8}(\.[A-Za-z0-9!#$%&'()@^_`{}~-]{1,3})?$/;
 
-var LOCK = 'envtune drive C:';
-var channel = window.BroadcastChannel ? new BroadcastChannel('envtune') : null;
 var notice = document.getElementById('notice');
-var elsewhere = document.getElementById('elsewhere');
 
 page.memoryOnly = false;   // the browser keeps nothing for the page: C: lives in memory
-page.driveLost = false;    // another tab took drive C: over; this one writes it no more
-page.releaseDrive = null;
+page.known = null;         // the stored drive's files as this tab last read or wrote them: path -> time
 
 // IndexedDB is missing or refused where cookies are blocked and in some private windows.
 function storageUsable() {
@@ -30,69 +27,23 @@ function storageUsable() {
   });
 }
 
-// Drive C: is held by one tab at a time, as the Web Locks API's lock; the holder keeps it until
-// another tab asks for it. Resolves true once held, false when another tab holds it. `how` is
-// the request's options: none to wait in turn, ifAvailable, or steal.
-function holdDrive(how) {
-  if (!navigator.locks) return Promise.resolve(true);
-  return new Promise(function(held) {
-    var got = false;
-    navigator.locks.request(LOCK, how, function(lock) {
-      if (!lock) {
-        held(false);
-        return null;
-      }
-      got = true;
-      held(true);
-      return new Promise(function(release) { page.releaseDrive = release; });
-    }).catch(function() {
-      // Taken from this tab without asking (it did not answer in time).
-      if (got) driveGone();
-      held(false);
-    });
+// IDBFS, but a write-back (the program's own fsync included) stores this tab's changes file by
+// file, and only while this tab holds the drive.
+function driveType() {
+  return Object.assign({}, IDBFS, {
+    syncfs: function(mount, populate, callback) {
+      if (populate) return IDBFS.syncfs(mount, populate, callback);
+      syncDrive().then(function(stored) { callback(stored ? null : new Error('drive C: was not stored')); });
+    },
   });
-}
-
-function driveGone() {
-  page.driveLost = true;
-  page.waiting = false;
-  say('Drive C: is now used in another tab, so this tab has stopped and writes nothing to it.');
-  elsewhere.hidden = false;
-}
-
-// Asked by another tab: the writes under way are finished first, then the lock goes.
-function giveDriveAway() {
-  if (page.driveLost || !page.releaseDrive) return;
-  driveGone();
-  page.syncing.then(function() {
-    page.releaseDrive();
-    page.releaseDrive = null;
-  });
-}
-if (channel) channel.onmessage = function(e) { if (e.data === 'want drive C:') giveDriveAway(); };
-
-function takeDriveOver() {
-  if (page.driveLost) {
-    // A fresh start reads what the other tab wrote.
-    try { sessionStorage.setItem('envtune.takeover', '1'); } catch (e) { /* private mode */ }
-    location.reload();
-    return null;
-  }
-  elsewhere.hidden = true;
-  say('Taking drive C: over from the other tab…');
-  if (channel) channel.postMessage('want drive C:');
-  // A tab that does not answer (one the browser froze in the background) writes nothing
-  // meanwhile; after a while the lock is taken from it.
-  return Promise.race([holdDrive({}), new Promise(function(later) { setTimeout(later, 5000, 'late'); })])
-    .then(function(held) { return held === 'late' ? holdDrive({ steal: true }) : held; });
 }
 
 function mountDrive() {
-  FS.mount(IDBFS, {}, DRIVE);
+  FS.mount(driveType(), {}, DRIVE);
   return new Promise(function(done) {
     FS.syncfs(true, function(error) {
       if (error) say('Drive C: could not be read from this browser\'s storage (' + error + ').');
-      done();
+      localFiles(function(files) { page.known = files; done(); });
     });
   });
 }
@@ -104,8 +55,7 @@ function driveInMemory() {
   notice.hidden = false;
 }
 
-// This tab's hold on the stored drive: at once, after a moment (a reload of the holding tab
-// lets go of the lock as the page goes), or when the user takes it over.
+// This tab's hold on the stored drive: at once, or when the user takes it over.
 function holdStoredDrive() {
   var asked = false;
   try {
@@ -113,11 +63,7 @@ function holdStoredDrive() {
     sessionStorage.removeItem('envtune.takeover');
   } catch (e) { /* private mode */ }
   if (asked) return takeDriveOver();
-  return holdDrive({ ifAvailable: true }).then(function(held) {
-    return held || new Promise(function(later) { setTimeout(later, 300); }).then(function() {
-      return holdDrive({ ifAvailable: true });
-    });
-  }).then(function(held) {
+  return holdDrive().then(function(held) {
     if (held) return true;
     elsewhere.hidden = false;
     say('Drive C: is open in another tab. Use it there, or take it over here.');
@@ -139,6 +85,58 @@ Module.preRun.push(function() {
     removeRunDependency('drive C');
   });
 });
+
+// --- the stored drive, file by file -------------------------------------------------------
+
+// Every file and folder on drive C: in memory, with its time.
+function localFiles(done) {
+  IDBFS.getLocalSet(FS.lookupPath(DRIVE).node.mount, function(error, set) {
+    var files = {};
+    if (!error) Object.keys(set.entries).forEach(function(path) { files[path] = set.entries[path].timestamp.getTime(); });
+    done(files);
+  });
+}
+
+// Stores what this tab changed since it last read or wrote the drive, each file on its own:
+// a file it never saw (another tab's, kept meanwhile) is left as it is. Resolves true once
+// stored; false when nothing may be written (the drive is another tab's) or the store failed.
+function storeChanges() {
+  return new Promise(function(done) {
+    localFiles(function(files) {
+      if (!page.holding || owner() !== me) {
+        driveGone();
+        return done(false);
+      }
+      var known = page.known || {};
+      var put = Object.keys(files).filter(function(path) { return known[path] !== files[path]; }).sort();
+      var gone = Object.keys(known).filter(function(path) { return !(path in files); }).sort().reverse();
+      if (!put.length && !gone.length) return done(true);
+      IDBFS.getDB(DRIVE, function(error, db) {
+        if (error) return done(false);
+        var transaction, failed = false;
+        try {
+          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        } catch (e) {
+          return done(false);
+        }
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        transaction.oncomplete = function() {
+          page.known = files;
+          done(true);
+        };
+        transaction.onerror = function(e) {
+          e.preventDefault();
+          if (!failed) done(false);
+          failed = true;
+        };
+        put.forEach(function(path) {
+          IDBFS.loadLocalEntry(path, function(e, entry) { if (!e) store.put(entry, path); });
+        });
+        gone.forEach(function(path) { store.delete(path); });
+      });
+    });
+  });
+}
 
 function findFile(folder, name) {
   try {
@@ -173,16 +171,15 @@ function download(path, name) {
   setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
 }
 
-// One write-back to IndexedDB at a time, in the order asked; none from a tab that gave the drive
-// away, or where the browser keeps nothing.
+// One store to IndexedDB at a time, in the order asked; none from a tab that gave the drive
+// away, or where the browser keeps nothing. Each resolves true once its changes are kept.
 function syncDrive() {
-  if (page.memoryOnly || page.driveLost) return page.syncing;
+  if (page.memoryOnly) return page.syncing.then(function() { return false; });
   page.syncing = page.syncing.then(function() {
-    return new Promise(function(done) {
-      FS.syncfs(false, function(error) {
-        if (error) say('Drive C: could not be stored in this browser (' + error + ').');
-        done();
-      });
+    if (page.driveLost) return false;
+    return storeChanges().then(function(stored) {
+      if (!stored && !page.driveLost) say('Drive C: could not be stored in this browser.');
+      return stored;
     });
   });
   return page.syncing;
@@ -207,38 +204,55 @@ page.runEnded = function(notes) {
     say('Saved: NOTE.ENV (' + size + ' bytes) is offered as a download; copy it to C:\\_DAT on the palmtop ' +
         'under the name NOTE.ENV (a browser may call a second download NOTE(1).ENV).' + (cfg ? ' Also:' : ''),
         cfg ? fileLink(cfg, 'envtune.cfg') : null);
+  } else {
+    // Esc, or No to the question: heard with the next focus, as the program starts again.
+    page.preface = 'Not saved: the changes were discarded. ';
+    say('Not saved: the changes were discarded, and Envtune starts again with the values kept.');
   }
   return syncDrive().then(function() { page.ending = false; });
 };
 
 // --- files for C:\_DAT, and the reset -----------------------------------------------------
 
+// A file is said to be added only once it is kept: read first, written to the drive in memory
+// while this tab still holds it, and stored.
 function addFiles(files) {
   if (page.driveLost) return Promise.resolve();
-  var added = [], refused = [];
+  var read = [], refused = [];
   var reads = Array.prototype.map.call(files, function(file) {
     if (!DOS_NAME.test(file.name)) {
       refused.push(file.name);
       return Promise.resolve();
     }
-    return file.arrayBuffer().then(function(data) {
-      try { FS.mkdir(DRIVE + '/_DAT'); } catch (e) { /* there already */ }
-      // DOS names are the same in any case, so a file of that name is replaced.
-      var path = findFile(DRIVE + '/_DAT', file.name.toUpperCase()) || DRIVE + '/_DAT/' + file.name;
-      try {
-        FS.writeFile(path, new Uint8Array(data));
-        added.push(file.name.toUpperCase());
-      } catch (e) {
-        refused.push(file.name);   // a folder of that name
-      }
-    }, function() { refused.push(file.name); });
+    return file.arrayBuffer().then(function(data) { read.push([file.name, data]); },
+                                   function() { refused.push(file.name); });
   });
   return Promise.all(reads).then(function() {
-    var text = added.length ? 'Added to C:\\_DAT: ' + added.join(', ') + '.' : '';
-    if (refused.length)
-      text += (text ? ' ' : '') + 'Not added (not an 8.3 DOS name, unreadable, or a folder of that name): ' + refused.join(', ') + '.';
-    say(text);
-    return syncDrive();
+    if (page.driveLost) return false;
+    var added = [];
+    read.forEach(function(item) {
+      try { FS.mkdir(DRIVE + '/_DAT'); } catch (e) { /* there already */ }
+      // DOS names are the same in any case, so a file of that name is replaced.
+      var path = findFile(DRIVE + '/_DAT', item[0].toUpperCase()) || DRIVE + '/_DAT/' + item[0];
+      try {
+        FS.writeFile(path, new Uint8Array(item[1]));
+        added.push(item[0].toUpperCase());
+      } catch (e) {
+        refused.push(item[0]);   // a folder of that name
+      }
+    });
+    return (added.length ? syncDrive() : Promise.resolve(true)).then(function(stored) {
+      if (page.driveLost) return false;
+      var text = '';
+      if (added.length && (stored || page.memoryOnly))
+        text = 'Added to C:\\_DAT' + (page.memoryOnly ? ' (in memory only)' : '') + ': ' + added.join(', ') + '.';
+      else if (added.length)
+        text = 'Not added (drive C: could not be stored): ' + added.join(', ') + '.';
+      if (refused.length)
+        text += (text ? ' ' : '') + 'Not added (not an 8.3 DOS name, unreadable, or a folder of that name): ' + refused.join(', ') + '.';
+      say(text);
+      return stored;
+    });
   });
 }
 

@@ -32,6 +32,8 @@ var page = {
   waiting: false,        // the program waits for a key
   runs: 0,               // runs of the program that have ended
   keysShownAtOnce: 0,    // keys whose result was on the canvas before their handler returned
+  docked: false,         // the keys sit above a soft keyboard
+  scrolledTo: 0,         // where the page was before they did
   keysChangingScreen: 0,
   stopped: null,         // the exit status when the program stopped for good
   wake: null,
@@ -71,32 +73,35 @@ function draw() {
   context.drawImage(picture, 0, 0, canvas.width, canvas.height);
 }
 
-// The largest whole scale in device pixels that fits the page beside the rest of it, so every
-// screen pixel is the same square block. In portrait the width decides: a whole scale where one
-// spans nine tenths of it, else the scale that fills it, each pixel its nearest device pixels.
+// The canvas takes the scale that index.html's layoutScreen() chooses, before the first paint
+// and on every change of the window.
 function layout() {
-  var ratio = window.devicePixelRatio || 1;
-  var width = document.documentElement.clientWidth, height = window.innerHeight;
-  if (height > width) {
-    var whole = Math.floor(width * ratio / WIDTH);
-    page.scale = whole >= 1 && WIDTH * whole / ratio >= 0.9 * width ? whole : width * ratio / WIDTH;
-  } else {
-    // Everything in view where that leaves the picture within one scale of its largest; else
-    // the picture and its status line fill the height, and the rest is scrolled to (a phone
-    // on its side, its keys below).
-    var others = 0, bar = document.getElementById('bar').offsetHeight;
-    ['intro', 'notice', 'elsewhere', 'keys', 'bar'].forEach(function(id) { others += document.getElementById(id).offsetHeight; });
-    var fit = function(taken) { return Math.floor(Math.min(width * ratio / WIDTH, (height - taken - 8) * ratio / HEIGHT)); };
-    var all = fit(others), bare = fit(bar);
-    page.scale = Math.max(1, all >= bare - 1 ? all : bare);
-  }
-  canvas.width = Math.round(WIDTH * page.scale);
-  canvas.height = Math.round(HEIGHT * page.scale);
-  canvas.style.width = canvas.width / ratio + 'px';
-  canvas.style.height = canvas.height / ratio + 'px';
-  document.getElementById('bar').style.width = canvas.style.width;
-  ['intro', 'notice', 'elsewhere'].forEach(function(id) { document.getElementById(id).style.maxWidth = canvas.style.width; });
+  page.scale = layoutScreen();
   draw();
+  followKeyboard();
+}
+
+// A soft keyboard narrows the visual viewport, not the page: the keys and the status line are
+// then docked just above it, and the screen kept in view above them.
+function followKeyboard() {
+  var view = window.visualViewport;
+  if (!view) return;
+  var hidden = Math.max(0, window.innerHeight - view.height - view.offsetTop);
+  var up = hidden > 100 && document.activeElement === typing;
+  // The page goes back to where it was once the keyboard is down again.
+  if (up && !page.docked) page.scrolledTo = window.scrollY;
+  if (!up && page.docked) window.scrollTo(0, page.scrolledTo);
+  page.docked = up;
+  document.body.classList.toggle('keyboard', up);
+  document.body.style.setProperty('--keyboard', up ? hidden + 'px' : '0px');
+  if (up) {
+    var top = canvas.getBoundingClientRect().top;
+    if (top < view.offsetTop || top > view.offsetTop + view.height / 3) window.scrollBy(0, top - view.offsetTop - 4);
+  }
+}
+if (window.visualViewport) {
+  window.visualViewport.addEventListener('resize', followKeyboard);
+  window.visualViewport.addEventListener('scroll', followKeyboard);
 }
 
 function choosePalette(name) {
@@ -115,9 +120,14 @@ page.present = function(bits) {
   draw();
 };
 
-// Each line a paragraph, changed only where its text changed, so a screen reader hears what is
-// new; the focused place on its own.
+// Each line a paragraph, changed only where its text changed, there to be read; the focused
+// place (with what a box newly drawn says) on its own, the one region that is announced.
 page.screenText = function(text, focus) {
+  // What the page has to add once (a run that ended without a save) comes before it.
+  if (page.preface) {
+    focus = page.preface + focus;
+    page.preface = '';
+  }
   var lines = text.split('\n');
   lines.pop();
   for (var i = 0; i < lines.length; ++i) {
@@ -137,6 +147,11 @@ page.screenText = function(text, focus) {
 };
 
 page.waitKey = function(wakeUp) {
+  // A new run that shows what the last one began with changes no text; the preface is heard all the same.
+  if (page.preface) {
+    focusLine.textContent = page.preface + page.focusText;
+    page.preface = '';
+  }
   page.wake = wakeUp;
   page.waiting = true;
 };
@@ -229,36 +244,49 @@ function keyDown(e) {
   var before = page.presents;
   deliver();
   if (page.presents !== before) page.keysShownAtOnce++;
+  if (e.target === typing) startTyping();
 }
 canvas.addEventListener('keydown', keyDown);
 typing.addEventListener('keydown', keyDown);
 
 // What a soft keyboard or an input method changed in the element, as the keys that make the
-// same change: Backspace for each character taken back, then the new ones (an auto-correction
-// replaces the end of a word). The element starts with a space, so that a soft keyboard's
-// Backspace has something to take back even before anything was typed.
+// same change at the program's cursor: Backspace for each character taken back at the end,
+// then the new ones. Whatever the caret, a selection or an input method did, text typed before
+// is never sent again: the element is emptied back to its start after each change (while no
+// composition runs) and whenever the keys go elsewhere. It starts with a space, so that a soft
+// keyboard's Backspace has something to take back.
 var TYPED_START = ' ';
 
 function startTyping() {
-  typing.value = page.typed = TYPED_START;
-  typing.setSelectionRange(1, 1);
+  page.typed = TYPED_START;
+  if (typing.value !== TYPED_START) typing.value = TYPED_START;
+  if (document.activeElement === typing) typing.setSelectionRange(1, 1);
 }
 
-typing.addEventListener('input', function() {
-  var now = typing.value, before = page.typed, same = 0;
-  while (same < now.length && same < before.length && now[same] === before[same]) ++same;
+function typed(composing) {
+  var now = typing.value, before = page.typed;
+  var head = 0, tail = 0;
+  while (head < now.length && head < before.length && now[head] === before[head]) ++head;
+  while (tail < now.length - head && tail < before.length - head &&
+         now[now.length - 1 - tail] === before[before.length - 1 - tail]) ++tail;
   page.typed = now;
-  if (!running()) return;
-  for (var n = before.length - same; n > 0; --n) pressKey('Backspace', 'Backspace', 0);
-  Array.from(now.slice(same)).forEach(function(ch) {
-    if (ch === '\n') pressKey('Enter', 'Enter', 0);
-    else pressKey(ch, '', 0);
-  });
-  deliver();
-  // The start is put back once taken, and a long text let go between words, where no
-  // composition is running.
-  if (now[0] !== TYPED_START || (now.length > 40 && /\s$/.test(now))) startTyping();
-});
+  var inserted = now.slice(head, now.length - tail), removed = before.length - tail - head;
+  // Only an edit at the end is at the program's cursor; the start is no typed text, taken
+  // back only by a Backspace of its own.
+  var backspaces = tail ? 0 : inserted ? removed - Math.max(0, Math.min(TYPED_START.length, before.length) - head) : removed;
+  if (running()) {
+    for (var n = backspaces; n > 0; --n) pressKey('Backspace', 'Backspace', 0);
+    Array.from(inserted).forEach(function(ch) {
+      if (ch === '\n') pressKey('Enter', 'Enter', 0);
+      else pressKey(ch, '', 0);
+    });
+    deliver();
+  }
+  if (!composing) startTyping();
+}
+
+typing.addEventListener('input', function(e) { typed(e.isComposing); });
+typing.addEventListener('compositionend', function() { typed(false); });
 
 // Where the pointer is a finger, the screen is the editable element, so a tap opens the soft
 // keyboard; elsewhere the canvas itself takes the keys.
@@ -270,9 +298,12 @@ function choosePointer() {
 }
 typing.addEventListener('focus', function() {
   document.getElementById('stage').classList.add('typing');
-  if (typing.value === '') startTyping();
+  startTyping();
 });
-typing.addEventListener('blur', function() { document.getElementById('stage').classList.remove('typing'); });
+typing.addEventListener('blur', function() {
+  document.getElementById('stage').classList.remove('typing');
+  followKeyboard();
+});
 
 function screenTarget() { return coarse && coarse.matches ? typing : canvas; }
 
@@ -300,6 +331,7 @@ Array.prototype.forEach.call(document.querySelectorAll('#keys button'), function
       return;
     }
     var key = KEY_NAMES[name] || name;
+    startTyping();
     pressKey(key, key, 0);
     deliver();
   });
@@ -335,7 +367,7 @@ var Module = {
   preRun: [],   // drive.js mounts drive C: here
   onRuntimeInitialized: function() {
     if (coarse && coarse.matches)
-      say('Tap the screen for the keyboard; the keys below are the palmtop\'s. F10 accepts, then F3 (Yes) saves NOTE.ENV.');
+      say('Tap the screen for the keyboard; the buttons are the palmtop\'s keys. F10 accepts, then F3 (Yes) saves NOTE.ENV.');
     else
       say('Click the screen and type: F10 accepts, then F3 (Yes) saves NOTE.ENV. Ctrl+] takes the keys out of the screen. ' +
           'Drop files here to add them to C:\\_DAT.');
@@ -355,6 +387,43 @@ var Module = {
   },
 };
 
+// The site's files kept for use without the server, where the browser allows it: over HTTPS or
+// from this computer. A new version is fetched in the background and runs after a reload.
+function keepOffline() {
+  var offline = document.getElementById('offline');
+  if (!window.isSecureContext || !('serviceWorker' in navigator)) {
+    offline.textContent = 'This page runs without offline support: ' + (window.isSecureContext
+      ? 'this browser keeps no copy of it here (a private window, or turned off in its settings).'
+      : 'a browser keeps a page for use without its server, and installs it as an app, only when it comes over HTTPS ' +
+        'or from this computer (localhost), and this one came from ' + location.host + ' over ' +
+        location.protocol.replace(':', '').toUpperCase() + '.');
+    offline.hidden = false;
+    return;
+  }
+  var update = document.getElementById('update'), reloading = false;
+  function offer(worker) {
+    update.hidden = false;
+    layout();
+    document.getElementById('reload').onclick = function() {
+      reloading = true;
+      worker.postMessage('take over');
+    };
+  }
+  navigator.serviceWorker.addEventListener('controllerchange', function() { if (reloading) location.reload(); });
+  // A new build found before this page looked (a reload checks at once) is installing or
+  // waiting already; one found later is reported.
+  function watch(worker) {
+    if (!worker || !navigator.serviceWorker.controller) return;
+    if (worker.state === 'installed') return offer(worker);
+    worker.addEventListener('statechange', function() { if (worker.state === 'installed') offer(worker); });
+  }
+  navigator.serviceWorker.register('sw.js').then(function(registration) {
+    watch(registration.waiting);
+    watch(registration.installing);
+    registration.addEventListener('updatefound', function() { watch(registration.installing); });
+  }).catch(function(e) { console.warn('no offline copy: ' + e); });
+}
+
 (function start() {
   var params = new URLSearchParams(location.search);
   var saved = null;
@@ -362,7 +431,5 @@ var Module = {
   choosePalette(params.get('palette') || saved || 'lcd');
   choosePointer();
   layout();
-  // The site's files kept for use without the server.
-  if ('serviceWorker' in navigator)
-    navigator.serviceWorker.register('sw.js').catch(function(e) { console.warn('no offline copy: ' + e); });
+  keepOffline();
 })();

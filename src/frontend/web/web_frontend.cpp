@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frontend/tty/cp437.h"
-#include "frontend/tty/pc_keys.h"
+#include "machine/codepage/cp437.h"
+#include "frontend/pc_keys.h"
 #include "frontend/web/web_keys.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
@@ -73,14 +73,25 @@ void WebFrontend::Present()
     PresentText();
 }
 
-// The page's live regions change only when what a reader hears would.
+// The page's text changes only when what a reader hears would. The screen's lines leave out
+// what a box left of a string; the focus comes with what a box newly drawn over the screen
+// says ("Save settings ? Yes No"), so a question is heard whole, once.
 void WebFrontend::PresentText()
 {
     const ScreenText& text = machine_.Screen().TextShadow();
     std::string lines;
-    for (const std::string& line : text.Lines())
+    for (const std::string& line : text.Lines(0, false))
         lines += Cp437ToUtf8(line) + "\n";
     std::string focus = Cp437ToUtf8(text.Focus());
+    const ScreenRect box = text.BoxSince(drawn_);
+    if (box.x1 <= box.x2) {
+        std::string said;
+        for (const std::string& line : text.Lines(drawn_, false, box))
+            said += (said.empty() ? "" : " ") + line;
+        if (!said.empty() && said != text.Focus())
+            focus = Cp437ToUtf8(said) + (focus.empty() ? "" : ". " + focus);
+    }
+    drawn_ = text.Drawn();
     if (lines == lines_ && focus == focus_)
         return;
     lines_ = std::move(lines);

@@ -3,6 +3,7 @@
 // keyboard events, its clipboard from the page's copy, cut and paste events. The program's key
 // read sleeps (Asyncify) until the page hands over a key.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,4 +36,5 @@ private:
     uint64_t generation_ = 0;
     bool presented_ = false;
     std::string lines_, focus_;   // the screen's text as the page last had it
+    uint64_t drawn_ = 0;          // the screen's strings as far as the page had them
 };

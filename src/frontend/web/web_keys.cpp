@@ -1,7 +1,7 @@
 #include "frontend/web/web_keys.h"
 
-#include "frontend/tty/cp437.h"
-#include "frontend/tty/pc_keys.h"
+#include "machine/codepage/cp437.h"
+#include "frontend/pc_keys.h"
 
 namespace {
 

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "machine/notes/host_notes.h"
+
 uint16_t Keyboard::ReadKey()
 {
     while (queue_.empty()) {
         if (!source_) {
             // Nobody can ever type: the same end as an exhausted key script.
             std::fputs("envtune: key script exhausted\n", stderr);
-            std::exit(3);
+            std::exit(HostRunStatus(3));
         }
         source_->WaitKey();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/file.h"
+#include "os/host.h"
 
 // DOS error codes as interrupt 21h reports them.
 constexpr int16_t DOSERR_FILE_NOT_FOUND = 2;
@@ -110,7 +111,7 @@ public:
 
     // The C library's streams over DOS paths.
     DosFile* Fopen(const char* path, const char* mode);
-    DosFile* FopenReplace(const char* path, const char* mode);
+    DosFile* FopenReplace(const char* path, const char* mode, uint32_t maxBytes = 0);
     DosFile* FopenBounded(const char* path, const char* mode, uint32_t maxBytes);
     char* Fgets(char* buffer, int size, DosFile* file);
     size_t Fread(void* buffer, size_t size, size_t count, DosFile* file);
@@ -126,6 +127,16 @@ public:
     // Which answers this DOS offers for a drive that is not ready (DOS before 3.0 knew no
     // Fail and offered Ignore instead).
     void SetCritErrAnswers(uint8_t ahBits) { critAnswers_ = ahBits; }
+
+    // The host every file, listing, lock and signal hold goes through: the system's own, or a
+    // test's put in place before the first call (null puts the system's back, ending the run's
+    // save lock).
+    void SetHost(os::Host* host)
+    {
+        saveLock_.reset();   // taken through the host it was taken from
+        host_ = host ? host : &os::SystemHost();
+    }
+    os::Host& Host() { return *host_; }
 
     // One resolved DOS path: internal to the DOS layer, public for its helpers.
     struct Resolved;
@@ -143,23 +154,33 @@ private:
     Ready CheckReady(uint8_t drive, bool writing);
     int16_t Fail(int16_t error) { lastError_ = error; return error; }
     DosFile* Open(const char* path, const char* mode, bool replace, uint32_t maxBytes = 0);
+    DosFile* Refuse(bool replace, const Resolved* r, const char* path, int16_t dosError, const std::string& reason);
     bool MayWrite(const Resolved& r) const;
     std::string DosPathOfHost(const std::string& host, bool wantDir);
     void ResetDrives();
     // A stream closed cleanly (a written file in place, a read one read to the end the program
     // wanted): the line for the user, in host terms. A file read counts only in a run that wrote.
     void NoteHostFile(const DosFile& file);
-    // Replacement streams (dos_save.cpp): the save's parts, and a save that failed, named by
-    // its host path with the system's reason.
+    // Replacement streams (dos_save.cpp, dos_inplace.cpp): the save's parts, and a save that
+    // failed, named by its host path with the reason.
     int16_t OpenReplacement(const Resolved& r, DosFile* f);
     int CloseReplacement(DosFile* f);
-    void TakeSaveLock(const std::string& folder);
+    int CloseNewFile(DosFile* f);
+    int CloseByRename(DosFile* f);
+    int CloseInPlace(DosFile* f, int whyInPlace);
+    int FailSave(DosFile* f, int error, std::string detail = std::string());
+    int TakeSaveLock(const std::string& folder);
     bool InsideDrives(const std::string& hostFolder) const;
     void NoteFailedSave(const std::string& host, const std::string& reason);
+    // Why a DOS name that no file of DOS's holds cannot be written (a FIFO, a device, a link
+    // to nothing under a spelling of it); empty when nothing stands in its way.
+    std::string InTheWay(const Resolved& r);
+    std::string NotReadyReason(const char* path) const;
     void LeaveAlone(const std::string& host, const os::FileInfo& info, uint32_t maxBytes);
     bool LeftAlone(const Resolved& r) const;
     std::string HostPathGuess(const char* path) const;
 
+    os::Host* host_ = &os::SystemHost();
     Drive drives_[26];
     uint8_t currentDrive_ = 2;
     int16_t lastError_ = 0;
@@ -171,10 +192,10 @@ private:
     std::vector<std::string> readSoFar_;
     // Held from the first replacement of a run to its end, so that the files of one save come
     // from one run when two share a folder.
-    os::OwnedHandle saveLock_;
-    // Complete temporaries that could not take their file's place, named to the user: held, and
-    // so locked, to the run's end, so that no sweep of this run or another takes them for stale.
-    std::vector<std::unique_ptr<os::OwnedHandle>> keptTemporaries_;
+    std::unique_ptr<os::HostHandle> saveLock_;
+    // The folder of the run's first save: the one lock of the run is taken there, also for a
+    // later file in another folder, so that every run takes the same lock first.
+    std::string saveLockFolder_;
 };
 
 // Test seam: host folders as a user who is neither root nor their owner sees them (a folder
@@ -191,34 +212,3 @@ DosHostSeam& DosHostAccess();
 // be used stops the machine: "envtune: ..." on standard error, exit status 2. A drive that will
 // not be ready gets its line at once, before any front end takes the terminal.
 void ConfigureDrivesOrExit(Dos& dos, const std::string& shownAs = "ENVTUNE_DRIVES");
-
-// The palmtop's names for the DOS services, forwarding to the machine's DOS.
-DosFile* DosFopen(const char* path, const char* mode);
-// Holds the whole new text until the close, then puts it in the file's place (a temporary beside
-// it, synced and renamed; else in place, never cut first); a save that fails leaves the old file
-// as it was and is named after the run. Modes "w" and "wb".
-DosFile* DosFopenReplace(const char* path, const char* mode);
-// Opens a file for reading only when it holds at most maxBytes, and reads no further than that
-// should it grow or never end. A larger one is not opened (access denied); the user is told after
-// the program ends, and no later open of this run writes to it, so that what could not be read
-// is not replaced by what was not read.
-DosFile* DosFopenBounded(const char* path, const char* mode, uint32_t maxBytes);
-char* DosFgets(char* buffer, int size, DosFile* file);
-size_t DosFread(void* buffer, size_t size, size_t count, DosFile* file);
-size_t DosFwrite(const void* buffer, size_t size, size_t count, DosFile* file);
-int DosFputs(const char* text, DosFile* file);
-int DosFclose(DosFile* file);
-int DosRename(const char* oldPath, const char* newPath);
-int DosRemove(const char* path);
-
-uint8_t DosGetCurrentDrive();
-void DosSelectDrive(uint8_t drive);
-int16_t DosChangeDir(const char* path);
-int16_t DosGetCurrentDir(uint8_t drive, char* path64);
-int16_t DosGetAttributes(const char* path, uint16_t* attr);
-int16_t DosFindFirst(const char* mask, uint16_t attrMask, DosFindData* find);
-int16_t DosFindNext(DosFindData* find);
-int16_t DosGetLastError();
-CritErrVector DosGetCritErrVector();
-void DosSetCritErrVector(CritErrVector vector);
-const char* DosGetEnv(const char* name);

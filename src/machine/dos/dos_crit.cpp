@@ -36,7 +36,7 @@ Dos::Ready Dos::CheckReady(uint8_t drive, bool writing)
 {
     for (;;) {
         os::FileInfo info;
-        if (os::PathInfo(drives_[drive].host, true, &info) == 0 && info.kind == os::Kind::Folder)
+        if (host_->PathInfo(drives_[drive].host, true, &info) == 0 && info.kind == os::Kind::Folder)
             return Ready::Yes;
         // Bits 1-2 of AH name the area; 0 (the DOS area) is what a missing disk gives first.
         uint8_t ah = static_cast<uint8_t>(critAnswers_ | (writing ? CRIT_AH_WRITE : 0));

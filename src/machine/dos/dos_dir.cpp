@@ -71,6 +71,7 @@ struct Found {
     uint8_t attrib;
     uint16_t time, date;
     uint32_t size;
+    char name[13];   // as DOS reports it
 };
 
 struct Listing {
@@ -81,8 +82,7 @@ struct Listing {
     std::chrono::steady_clock::time_point taken;
     bool shared = false;            // it has served the search that followed
     bool second = false;            // taken by the second search of a pair: serves no other
-    std::vector<dosfs::HostEntry> entries;
-    std::vector<Found> found;   // each entry as a search compares and reports it
+    std::vector<Found> found;   // each entry as a search compares and reports it, and no more
 };
 Listing listing;
 constexpr auto kListingFresh = std::chrono::seconds(1);
@@ -116,6 +116,7 @@ Found Reported(const dosfs::HostEntry& e)
 {
     Found f {};
     FcbName(e.dosName, f.fcb);
+    std::memcpy(f.name, e.dosName.c_str(), std::min(e.dosName.size() + 1, sizeof f.name));
     f.attrib = dosfs::AttributesOf(e.hostName, e.info);
     dosfs::DosTimeDate(e.info, &f.time, &f.date);
     f.size = e.info.kind == os::Kind::Folder ? 0 : static_cast<uint32_t>(std::min<uint64_t>(e.info.size, 0xFFFFFFFF));
@@ -124,20 +125,35 @@ Found Reported(const dosfs::HostEntry& e)
 
 // DOS lists the directory itself and its parent first in every subdirectory, also where the
 // host refuses to list it, so that the way out is always there.
-void TakeListing(const void* owner, const DosFindData* find, const Dos::Resolved& r)
+void TakeListing(os::Host& host, const void* owner, const DosFindData* find, const Dos::Resolved& r)
 {
-    listing = Listing{owner, find->searchDrive, find->searchDir, r.info, std::chrono::steady_clock::now(), false, false, {}, {}};
-    dosfs::ListHostDir(r.host, &listing.entries);
+    listing = Listing{owner, find->searchDrive, find->searchDir, r.info, std::chrono::steady_clock::now(), false, false, {}};
+    // Each entry as it will be reported, and its host spelling only until the names that
+    // differ in case are one: of those the byte-wise first spelling wins.
+    struct Listed {
+        Found found;
+        std::string hostName;
+    };
+    std::vector<Listed> listed;
+    dosfs::ListHostDir(host, r.host, [&](dosfs::HostEntry&& e) { listed.push_back({Reported(e), std::move(e.hostName)}); });
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        const int c = std::strcmp(a.found.name, b.found.name);
+        return c != 0 ? c < 0 : a.hostName < b.hostName;
+    });
+    listed.erase(std::unique(listed.begin(), listed.end(),
+                             [](const Listed& a, const Listed& b) { return std::strcmp(a.found.name, b.found.name) == 0; }),
+                 listed.end());
+    listing.found.reserve(listed.size() + 2);
     if (!r.dos.empty()) {
         dosfs::HostEntry up{"..", "..", r.info};
         const std::string parent = dosfs::FolderOf(r.host);
-        if (os::PathInfo(parent, true, &up.info) != 0 || up.info.kind != os::Kind::Folder)
+        if (host.PathInfo(parent, true, &up.info) != 0 || up.info.kind != os::Kind::Folder)
             up.info = r.info;
-        listing.entries.insert(listing.entries.begin(), {dosfs::HostEntry{".", ".", r.info}, up});
+        listing.found.push_back(Reported(dosfs::HostEntry{".", ".", r.info}));
+        listing.found.push_back(Reported(up));
     }
-    listing.found.reserve(listing.entries.size());
-    for (const dosfs::HostEntry& e : listing.entries)
-        listing.found.push_back(Reported(e));
+    for (const Listed& l : listed)
+        listing.found.push_back(l.found);
 }
 
 }  // namespace
@@ -195,7 +211,7 @@ int16_t Dos::FindFirst(const char* mask, uint16_t attrMask, DosFindData* find)
     if (secondOfPair && Serves(this, find, r.info)) {
         listing.shared = true;
     } else {
-        TakeListing(this, find, r);
+        TakeListing(*host_, this, find, r);
         listing.second = secondOfPair;
     }
     return FindNext(find);
@@ -211,7 +227,7 @@ int16_t Dos::FindNext(DosFindData* find)
             return error;
         if (r.ignored || !r.isDir)
             return Fail(DOSERR_NO_MORE_FILES);
-        TakeListing(this, find, r);
+        TakeListing(*host_, this, find, r);
         listing.second = true;
     }
     const std::vector<Found>& found = listing.found;
@@ -224,8 +240,7 @@ int16_t Dos::FindNext(DosFindData* find)
         find->time = f.time;
         find->date = f.date;
         find->size = f.size;
-        const std::string& name = listing.entries[i].dosName;
-        std::memcpy(find->name, name.c_str(), name.size() + 1);
+        std::memcpy(find->name, f.name, sizeof f.name);
         return 0;
     }
     find->searchNext = static_cast<uint32_t>(found.size());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
+#include "machine/notes/host_notes.h"
 #include "os/folder.h"
 #include "os/user.h"
 
@@ -67,7 +68,7 @@ bool DefaultDrive(std::string* folder, std::string* error)
     bool underHome = system.empty() && !(xdg && xdg[0] == '/');
     os::FileInfo homeInfo;
     if (int missing = underHome ? os::PathInfo(home, true, &homeInfo) : 0) {
-        *error = "cannot create the default C: drive at " + os::ShownPath(*folder) + ": home folder " + home + ": " +
+        *error = "cannot create the default C: drive at " + ShownPath(*folder) + ": home folder " + ShownPath(home) + ": " +
                  os::ErrorText(missing);
         return false;
     }
@@ -75,7 +76,7 @@ bool DefaultDrive(std::string* folder, std::string* error)
     if (!made)
         made = os::MakeFolder(*folder + "/_DAT");
     if (made) {
-        *error = "cannot create the default C: drive at " + os::ShownPath(*folder) + ": " + os::ErrorText(made);
+        *error = "cannot create the default C: drive at " + ShownPath(*folder) + ": " + os::ErrorText(made);
         return false;
     }
     return true;
@@ -159,7 +160,7 @@ bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std:
             continue;
         // A folder out of reach (no permission on the way) is not one that is missing.
         bool missing = !exists && (reason == ENOENT || reason == ENOTDIR);
-        std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + os::ShownPath(drives_[d].host) +
+        std::string what = std::string("drive ") + static_cast<char>('A' + d) + ": folder " + ShownPath(drives_[d].host) +
                            (exists    ? " is not a folder"
                             : missing ? " does not exist"
                                       : ": " + os::ErrorText(reason));
@@ -197,11 +198,19 @@ std::string Dos::DosPathOfHost(const std::string& host, bool wantDir)
         if (real.size() > root.size() && real[root.size()] != '/' && root != "/")
             continue;
         std::string dos = std::string(1, static_cast<char>('A' + d)) + ":\\";
-        std::string rest = real.substr(root.size());
-        for (char& c : rest)
-            c = c == '/' ? '\\' : c;
-        dos += rest.empty() ? rest : dosfs::Upper(rest.substr(rest[0] == '\\' ? 1 : 0));
+        // Each folder by the name DOS shows for it, in the palmtop's code page.
+        std::string rest = real.substr(root.size()) + "/";
+        bool named = true;
+        for (size_t at = 0, end; named && (end = rest.find('/', at)) != std::string::npos; at = end + 1) {
+            std::string name;
+            if (end == at)
+                continue;
+            named = dosfs::DosNameOfHost(rest.substr(at, end - at), &name);
+            dos += (dos.size() > 3 ? "\\" : "") + name;
+        }
         Resolved r;
+        if (!named)
+            continue;
         if (Resolve(dos.c_str(), false, &r) == 0 && r.exists && r.isDir == wantDir && os::RealPath(r.host) == real)
             return dos;
     }

@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "machine/dos/dos_internal.h"
-#include "machine/host_notes.h"
-#include "os/folder.h"
+#include "machine/notes/host_notes.h"
 #include "os/signals.h"
 
 namespace {
@@ -47,7 +46,7 @@ unsigned HostFlags(const Mode& m)
 bool Flush(DosFile* f)
 {
     size_t written = 0;
-    int error = f->out.empty() ? 0 : os::Write(f->handle, f->out.data(), f->out.size(), &written);
+    int error = f->out.empty() ? 0 : f->ops->Write(f->handle, f->out.data(), f->out.size(), &written);
     f->out.clear();
     if (error)
         f->failed = true;
@@ -70,14 +69,14 @@ DosFile::~DosFile()
 {
     if (!tempHost.empty()) {
         // Removed while still locked, so no other run's sweep takes a part for its own.
-        os::SignalHold hold;
-        os::Remove(tempHost);
-        os::DropTemporary(tempSlot);
+        os::HostSignalHold hold(*ops);
+        ops->Remove(tempHost);
+        ops->DropTemporary(tempSlot);
     }
     if (handle != os::kNoHandle)
-        os::Close(handle);
+        ops->Close(handle);
     if (target != os::kNoHandle)
-        os::Close(target);
+        ops->Close(target);
 }
 
 bool Dos::MayWrite(const Resolved& r) const
@@ -89,7 +88,7 @@ bool Dos::MayWrite(const Resolved& r) const
     // What DOS does not see under that name (a FIFO, a socket, a device, a link to nothing) is
     // not a file of DOS's to write, and stays as it is.
     os::FileInfo info;
-    return os::PathInfo(r.host, false, &info) != 0;
+    return host_->PathInfo(r.host, false, &info) != 0;
 }
 
 DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t maxBytes)
@@ -97,26 +96,24 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
     Mode m;
     bool parsed = ParseMode(mode, &m);
     bool writing = m.kind != 'r' || m.update;
-    // Only whole replacements are written beside the file; only reads are bounded.
-    if (!parsed || (replace && (m.kind != 'w' || m.update)) || (maxBytes && writing)) {
+    // Only whole replacements are written beside the file; reads and replacements are bounded.
+    if (!parsed || (replace && (m.kind != 'w' || m.update)) || (maxBytes && writing && !replace)) {
         Fail(DOSERR_INVALID_ACCESS);
         return nullptr;
     }
     Resolved r;
-    bool resolved = false;
-    // A save that cannot even start is named too, with what the host would say to it.
-    auto refuse = [&](int16_t error, int reason) -> DosFile* {
-        Fail(error);
-        if (replace)
-            NoteFailedSave(resolved ? r.host : HostPathGuess(path), os::ErrorText(reason));
-        return nullptr;
-    };
-    if (int16_t error = Resolve(path, writing, &r))
-        return refuse(error, error == DOSERR_PATH_NOT_FOUND || error == DOSERR_FILE_NOT_FOUND ? ENOENT : EACCES);
-    resolved = true;
-    if (r.ignored || r.dos.empty() || r.isDir || r.trailingSeparator) {
-        bool denied = r.ignored || r.isDir || r.dos.empty();
-        return refuse(denied ? DOSERR_ACCESS_DENIED : DOSERR_PATH_NOT_FOUND, r.isDir ? EISDIR : denied ? EACCES : ENOTDIR);
+    if (int16_t error = Resolve(path, writing, &r)) {
+        bool missing = error == DOSERR_PATH_NOT_FOUND || error == DOSERR_FILE_NOT_FOUND;
+        bool drive = error == DOSERR_FAIL_ON_INT24 || error == DOSERR_INVALID_DRIVE;
+        return Refuse(replace, nullptr, path, error,
+                      missing ? os::ErrorText(ENOENT) : drive ? NotReadyReason(path) : os::ErrorText(EACCES));
+    }
+    if (r.ignored)
+        return Refuse(replace, &r, path, DOSERR_ACCESS_DENIED, NotReadyReason(path));
+    if (r.dos.empty() || r.isDir || r.trailingSeparator) {
+        bool denied = r.isDir || r.dos.empty();
+        return Refuse(replace, &r, path, denied ? DOSERR_ACCESS_DENIED : DOSERR_PATH_NOT_FOUND,
+                      os::ErrorText(r.isDir ? EISDIR : denied ? EACCES : ENOTDIR));
     }
     if (!r.exists && m.kind == 'r') {
         Fail(DOSERR_FILE_NOT_FOUND);
@@ -126,11 +123,20 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
         // A file too large to have been read was named as left alone already.
         if (LeftAlone(r))
             return Fail(DOSERR_ACCESS_DENIED), nullptr;
-        return refuse(DOSERR_ACCESS_DENIED, EACCES);
+        std::string inTheWay = r.exists ? std::string() : InTheWay(r);
+        return Refuse(replace, &r, path, DOSERR_ACCESS_DENIED, inTheWay.empty() ? os::ErrorText(EACCES) : inTheWay);
     }
-    auto file = std::make_unique<DosFile>();
+    if (writing && !r.exists) {
+        // A name that DOS does not see but that spells this one (NOTE.ENV a FIFO, note.env
+        // made by the program) would give one DOS name two host files.
+        std::string inTheWay = InTheWay(r);
+        if (!inTheWay.empty())
+            return Refuse(replace, &r, path, DOSERR_ACCESS_DENIED, inTheWay);
+    }
+    auto file = std::make_unique<DosFile>(*host_);
     file->text = m.text;
     if (replace) {
+        file->limit = maxBytes;
         if (int16_t error = OpenReplacement(r, file.get())) {
             Fail(error);
             return nullptr;
@@ -139,13 +145,13 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
         file->writing = true;
         return file.release();
     }
-    if (os::Open(r.host, HostFlags(m), &file->handle) != 0)
+    if (host_->Open(r.host, HostFlags(m), &file->handle) != 0)
         file->handle = os::kNoHandle;
     file->limit = maxBytes;
     os::FileInfo info;
-    if (file->handle != os::kNoHandle && maxBytes && os::Info(file->handle, &info) == 0 && info.size > maxBytes) {
+    if (file->handle != os::kNoHandle && maxBytes && host_->Info(file->handle, &info) == 0 && info.size > maxBytes) {
         LeaveAlone(r.host, info, maxBytes);
-        os::Close(file->handle);
+        host_->Close(file->handle);
         file->handle = os::kNoHandle;
     }
     if (file->handle == os::kNoHandle) {
@@ -160,7 +166,7 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
 void Dos::LeaveAlone(const std::string& host, const os::FileInfo& info, uint32_t maxBytes)
 {
     leftAlone_.push_back({info.device, info.inode});
-    HostNote(NoteKind::Warning, os::ShownPath(host) + " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
+    HostNote(NoteKind::Warning, "", host, " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
 }
 
 bool Dos::LeftAlone(const Resolved& r) const
@@ -196,7 +202,10 @@ DosFile* Dos::FopenBounded(const char* path, const char* mode, uint32_t maxBytes
 {
     return Open(path, mode, false, maxBytes);
 }
-DosFile* Dos::FopenReplace(const char* path, const char* mode) { return Open(path, mode, true); }
+DosFile* Dos::FopenReplace(const char* path, const char* mode, uint32_t maxBytes)
+{
+    return Open(path, mode, true, maxBytes);
+}
 
 namespace {
 
@@ -213,7 +222,7 @@ int NextByte(DosFile* f)
         }
         f->in.resize(4096);
         size_t got = 0;
-        if (os::Read(f->handle, f->in.data(), f->in.size(), &got) != 0)
+        if (f->ops->Read(f->handle, f->in.data(), f->in.size(), &got) != 0)
             f->failed = true;
         f->in.resize(got);
         f->inPos = 0;
@@ -317,13 +326,13 @@ int Dos::Fclose(DosFile* f)
         return f->failed ? EOF : CloseReplacement(f);
     if (f->tooLarge) {
         os::FileInfo info;
-        if (os::Info(f->handle, &info) == 0)
+        if (host_->Info(f->handle, &info) == 0)
             LeaveAlone(f->host, info, f->limit);
     }
     bool ok = Flush(f) && !f->failed;
     os::Handle h = f->handle;
     f->handle = os::kNoHandle;
-    ok = os::Close(h) == 0 && ok;
+    ok = host_->Close(h) == 0 && ok;
     if (ok)
         NoteHostFile(*f);
     return ok ? 0 : EOF;
@@ -341,7 +350,7 @@ int Dos::Rename(const char* oldPath, const char* newPath)
     if (from.drive != to.drive)
         return Fail(DOSERR_NOT_SAME_DEVICE), -1;
     // DOS never renames over an existing name.
-    if (to.exists || os::ReplaceByRename(from.host, to.host) != 0)
+    if (to.exists || host_->ReplaceByRename(from.host, to.host) != 0)
         return Fail(DOSERR_ACCESS_DENIED), -1;
     return 0;
 }
@@ -353,7 +362,7 @@ int Dos::Remove(const char* path)
         return -1;
     if (!r.exists && !r.ignored)
         return Fail(DOSERR_FILE_NOT_FOUND), -1;
-    if (r.ignored || r.dos.empty() || r.isDir || dosfs::IsReadOnly(r.info) || os::Remove(r.host) != 0)
+    if (r.ignored || r.dos.empty() || r.isDir || dosfs::IsReadOnly(r.info) || host_->Remove(r.host) != 0)
         return Fail(DOSERR_ACCESS_DENIED), -1;
     return 0;
 }

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "machine/dos/dos_internal.h"
-#include "machine/host_notes.h"
-#include "os/folder.h"
+#include "machine/notes/host_notes.h"
 
 // Files read are named with the first file written, so a run that saved nothing says nothing.
 void Dos::NoteHostFile(const DosFile& file)
@@ -16,7 +15,7 @@ void Dos::NoteHostFile(const DosFile& file)
         return;
     }
     for (const std::string& read : readSoFar_)
-        HostNote(NoteKind::Info, "read " + os::ShownPath(read));
+        HostNote(NoteKind::Info, "read ", read);
     readSoFar_.clear();
-    HostNote(NoteKind::Info, "wrote " + os::ShownPath(file.host));
+    HostNote(NoteKind::Info, "wrote ", file.host);
 }

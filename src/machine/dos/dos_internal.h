@@ -1,11 +1,13 @@
 // What the DOS layer's files share: resolved paths, host directory listings, open streams.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/dos/dos.h"
 #include "os/file.h"
+#include "os/host.h"
 
 struct Dos::Resolved {
     uint8_t drive = 0;
@@ -28,6 +30,11 @@ constexpr size_t kMaxCurDir = 63;   // characters of a current directory in the 
 // characters DOS allows in names. The result is in capitals; false when it does not fit.
 bool Fits83(const std::string& name, std::string* upper);
 std::string Upper(std::string text);
+// The DOS name of a host name (UTF-8): each character in the palmtop's code page, and then 8.3.
+// False for a name that has no such form: DOS does not see it.
+bool DosNameOfHost(const std::string& hostName, std::string* dosName);
+// The host name (UTF-8) a new file takes for a DOS name spelled in the code page.
+std::string HostNameOfDos(const std::string& dosName);
 
 struct HostEntry {
     std::string dosName;    // in capitals
@@ -35,10 +42,13 @@ struct HostEntry {
     os::FileInfo info;
 };
 
-// The entries of a host folder that DOS can see (8.3 names, files and directories), in the
-// byte order of their DOS names; of host names differing only in case the byte-wise first.
-bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries);
-bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry);
+// The entries of a host folder that DOS can see (8.3 names, files and directories), each
+// handed to `each` as the host lists it, in no order; host names differing only in case are
+// all there.
+bool ListHostDir(os::Host& host, const std::string& folder, const std::function<void(HostEntry&&)>& each);
+bool FindHostEntry(os::Host& host, const std::string& folder, const std::string& dosName, HostEntry* entry);
+// The host name spells this DOS name, in any case and in the palmtop's code page.
+bool HostNameSpells(const std::string& hostName, const std::string& dosName);
 bool IsReadOnly(const os::FileInfo& info);
 uint8_t AttributesOf(const std::string& hostName, const os::FileInfo& info);
 void DosTimeDate(const os::FileInfo& info, uint16_t* time, uint16_t* date);
@@ -46,17 +56,33 @@ std::string Join(const std::vector<std::string>& parts, char separator);
 // The folder a host path names a file in.
 inline std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/')); }
 
+// Why a save failed where the host has no errno code for it; each is told by SaveErrorText.
+constexpr int SAVEERR_REPLACED = -1001;    // another program put its own file in the place
+constexpr int SAVEERR_LOCK_BUSY = -1002;   // another run held the folder's save lock too long
+constexpr int SAVEERR_TOO_LARGE = -1003;   // more than the file's reader takes
+std::string SaveErrorText(int error);
+
 // Temporary files of replacement streams (dos_temp.cpp); os/signals.h removes them when a
 // signal ends the program.
 std::string TemporaryName(const std::string& folder, unsigned counter);
 // Those that runs no longer alive left in the folder (killed, or the power gone): a live one
-// is locked by its run.
-void RemoveStaleTemporaries(const std::string& folder);
-bool IsTemporaryName(const std::string& name);
+// is locked by its run. Kept ones (named to the user) carry another name and stay.
+void RemoveStaleTemporaries(os::Host& host, const std::string& folder);
+// The name a temporary takes when it holds the only copy of a new text the user was told of.
+inline std::string KeptName(const std::string& temporary) { return temporary + ".kept"; }
+
+// The save's file as it stands in its place: 0 when it is the one the stream opened (none
+// where there was none), SAVEERR_REPLACED when another is there, else the host's error.
+int CheckTarget(const DosFile& f);
+// A name put in a folder outlasts a power cut only once the folder is synced: 0, or the error
+// that says it may not have (a host that cannot sync a folder at all is taken as synced).
+int SyncFolder(os::Host& host, const std::string& folder);
 
 }  // namespace dosfs
 
 struct DosFile {
+    explicit DosFile(os::Host& host) : ops(&host) {}
+    os::Host* ops;             // the machine's host, which every call of the stream goes through
     os::Handle handle = os::kNoHandle;
     bool text = true;
     bool failed = false;       // a write or read error seen on the stream

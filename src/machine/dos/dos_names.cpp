@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "machine/codepage/cp437.h"
 #include "machine/dos/dos_internal.h"
 #include "os/folder.h"
 
@@ -23,11 +24,66 @@ bool AllNameChars(std::string_view part)
     return std::all_of(part.begin(), part.end(), [](char c) { return DosNameChar(static_cast<unsigned char>(c)); });
 }
 
+bool Ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A letter and a combining mark that one character of the palmtop's code page spells: some
+// hosts and tools store names decomposed (macOS, archives made there).
+struct Composed {
+    char16_t base, mark, letter;
+};
+constexpr Composed kComposed[] = {
+    {'C', 0x327, 0xC7}, {'u', 0x308, 0xFC}, {'e', 0x301, 0xE9}, {'a', 0x302, 0xE2}, {'a', 0x308, 0xE4},
+    {'a', 0x300, 0xE0}, {'a', 0x30A, 0xE5}, {'c', 0x327, 0xE7}, {'e', 0x302, 0xEA}, {'e', 0x308, 0xEB},
+    {'e', 0x300, 0xE8}, {'i', 0x308, 0xEF}, {'i', 0x302, 0xEE}, {'i', 0x300, 0xEC}, {'A', 0x308, 0xC4},
+    {'A', 0x30A, 0xC5}, {'E', 0x301, 0xC9}, {'o', 0x302, 0xF4}, {'o', 0x308, 0xF6}, {'o', 0x300, 0xF2},
+    {'u', 0x302, 0xFB}, {'u', 0x300, 0xF9}, {'y', 0x308, 0xFF}, {'O', 0x308, 0xD6}, {'U', 0x308, 0xDC},
+    {'a', 0x301, 0xE1}, {'i', 0x301, 0xED}, {'o', 0x301, 0xF3}, {'u', 0x301, 0xFA}, {'n', 0x303, 0xF1},
+    {'N', 0x303, 0xD1},
+};
+
+char32_t Compose(char32_t base, char32_t mark)
+{
+    for (const Composed& c : kComposed) {
+        if (c.base == base && c.mark == mark)
+            return c.letter;
+    }
+    return 0;
+}
+
+// A host name in UTF-8 as the palmtop's code page spells it; false when a character has no
+// form there (or the name is not UTF-8 at all, as an old Latin-1 name).
+bool Cp437Of(std::string_view host, std::string* out)
+{
+    out->clear();
+    char32_t last = 0;
+    for (size_t pos = 0; pos < host.size();) {
+        const size_t start = pos;
+        char32_t cp = NextUtf8(host, &pos);
+        // An overlong form would make a second spelling of a plain character.
+        if (pos - start != static_cast<size_t>(cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4))
+            return false;
+        if (char32_t letter = last ? Compose(last, cp) : 0) {
+            out->back() = static_cast<char>(Cp437FromUnicode(letter));
+            last = 0;
+            continue;
+        }
+        const int b = cp == 0xFFFD ? -1 : Cp437FromUnicode(cp);
+        if (b < 0)
+            return false;
+        out->push_back(static_cast<char>(b));
+        last = cp;
+    }
+    return true;
+}
+
 // Symbolic links are followed; only files and directories are DOS's to see.
 bool Visible(const os::FileInfo& info) { return info.kind == os::Kind::Regular || info.kind == os::Kind::Folder; }
 
 // The host name could spell this DOS name, in any case: the test before any closer look.
-bool SameLetters(const char* hostName, const std::string& dosName)
+bool SameAsciiLetters(const char* hostName, const std::string& dosName)
 {
     for (char d : dosName) {
         char h = *hostName++;
@@ -39,22 +95,57 @@ bool SameLetters(const char* hostName, const std::string& dosName)
     return *hostName == '\0';
 }
 
+bool SpellsDosName(const std::string& hostName, const std::string& dosName)
+{
+    if (Ascii(hostName))
+        return SameAsciiLetters(hostName.c_str(), dosName);
+    std::string name;
+    return hostName.size() >= dosName.size() && DosNameOfHost(hostName, &name) && name == dosName;
+}
+
 // What the host refuses to a user who is not root and does not own the folder: the bits for
 // others (4 to list it, 1 to look at what it holds).
-bool Refused(const std::string& folder, uint32_t permission)
+bool Refused(os::Host& host, const std::string& folder, uint32_t permission)
 {
     os::FileInfo info;
-    return DosHostAccess().otherUser && os::PathInfo(folder, true, &info) == 0 && (info.permissions & permission) == 0;
+    return DosHostAccess().otherUser && host.PathInfo(folder, true, &info) == 0 && (info.permissions & permission) == 0;
 }
 }  // namespace
 
 std::string Upper(std::string text)
 {
+    // The small letters of the code page whose capitals it has too; the others stay as they are.
+    static constexpr unsigned char kCapitals[][2] = {
+        {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+    };
     for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 'a' && b <= 'z') {
+            c = static_cast<char>(b - 'a' + 'A');
+        } else if (b >= 0x80) {
+            for (const auto& pair : kCapitals)
+                c = b == pair[0] ? static_cast<char>(pair[1]) : c;
+        }
     }
     return text;
+}
+
+bool DosNameOfHost(const std::string& hostName, std::string* dosName)
+{
+    if (Ascii(hostName))
+        return Fits83(hostName, dosName);
+    std::string cp437;
+    return Cp437Of(hostName, &cp437) && Fits83(cp437, dosName);
+}
+
+std::string HostNameOfDos(const std::string& dosName)
+{
+    std::string out;
+    for (char c : dosName) {
+        const auto b = static_cast<unsigned char>(c);
+        AppendUtf8(&out, b < 0x80 ? char32_t{b} : char32_t{kCp437Unicode[b]});
+    }
+    return out;
 }
 
 bool Fits83(const std::string& name, std::string* upper)
@@ -72,72 +163,55 @@ bool Fits83(const std::string& name, std::string* upper)
     return true;
 }
 
-bool ListHostDir(const std::string& folder, std::vector<HostEntry>* entries)
+bool ListHostDir(os::Host& host, const std::string& folder, const std::function<void(HostEntry&&)>& each)
 {
-    entries->clear();
-    std::vector<os::FolderEntry> listing;
-    if (Refused(folder, 04) || os::ListFolder(folder, &listing) != 0)
+    if (Refused(host, folder, 04))
         return false;
-    ++DosHostAccess().listings;
-    const bool unreadable = Refused(folder, 01);
-    for (os::FolderEntry& f : listing) {
+    const bool unreadable = Refused(host, folder, 01);
+    int error = host.ListFolder(folder, [&](os::FolderEntry&& f) {
         HostEntry e;
-        if (!Fits83(f.name, &e.dosName))
-            continue;
+        if (!DosNameOfHost(f.name, &e.dosName))
+            return;
         ++DosHostAccess().lookups;
         if (unreadable || !Visible(f.info))
-            continue;
+            return;
         e.hostName = std::move(f.name);
         e.info = f.info;
-        entries->push_back(std::move(e));
-    }
-    // Sorted by their places, so that the sort moves no entries about.
-    std::vector<uint32_t> order(entries->size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [entries](uint32_t a, uint32_t b) {
-        const HostEntry& x = (*entries)[a];
-        const HostEntry& y = (*entries)[b];
-        const int c = std::strcmp(x.dosName.c_str(), y.dosName.c_str());
-        return c != 0 ? c < 0 : x.hostName < y.hostName;
+        each(std::move(e));
     });
-    // Host names differing only in case are one DOS name: the byte-wise first spelling wins.
-    std::vector<HostEntry> sorted;
-    sorted.reserve(order.size());
-    for (uint32_t i : order) {
-        if (sorted.empty() || sorted.back().dosName != (*entries)[i].dosName)
-            sorted.push_back(std::move((*entries)[i]));
-    }
-    *entries = std::move(sorted);
+    if (error != 0)
+        return false;
+    ++DosHostAccess().listings;
     return true;
 }
 
-bool FindHostEntry(const std::string& folder, const std::string& dosName, HostEntry* entry)
+bool FindHostEntry(os::Host& host, const std::string& folder, const std::string& dosName, HostEntry* entry)
 {
     // Every path component is looked up here: only the names that spell this DOS name are
     // looked at closer, the byte-wise first usable one winning as in a listing. Capitals sort
     // before small letters, so the name in capitals wins whenever it is there and usable: one
-    // look at it, in a folder that could be listed, spares reading the whole folder.
-    if (!DosHostAccess().otherUser && os::MayList(folder)) {
+    // look at it, in a folder that could be listed, spares reading the whole folder. A name
+    // outside ASCII has spellings that sort before its capitals (decomposed ones).
+    if (!DosHostAccess().otherUser && Ascii(dosName) && host.MayList(folder)) {
         os::FileInfo info;
-        if (os::PathInfo(folder + "/" + dosName, true, &info) == 0 && Visible(info)) {
-            *entry = HostEntry{dosName, os::NameAsStored(folder, dosName), info};
+        if (host.PathInfo(folder + "/" + dosName, true, &info) == 0 && Visible(info)) {
+            *entry = HostEntry{dosName, host.NameAsStored(folder, dosName), info};
             return true;
         }
     }
     std::vector<std::string> names;
-    if (Refused(folder, 04) || os::FolderNames(folder, &names) != 0)
+    if (Refused(host, folder, 04) || host.FolderNames(folder, &names) != 0)
         return false;
-    const bool unreadable = Refused(folder, 01);
+    const bool unreadable = Refused(host, folder, 01);
     bool found = false;
     for (std::string& hostName : names) {
-        if (!SameLetters(hostName.c_str(), dosName))
+        if (!SpellsDosName(hostName, dosName))
             continue;
         // Spelling a valid DOS name in either case, it is a valid one itself.
         if (found && hostName >= entry->hostName)
             continue;
         os::FileInfo info;
-        if (unreadable || os::PathInfo(folder + "/" + hostName, true, &info) != 0 || !Visible(info))
+        if (unreadable || host.PathInfo(folder + "/" + hostName, true, &info) != 0 || !Visible(info))
             continue;
         *entry = HostEntry{dosName, hostName, info};
         found = true;
@@ -180,6 +254,8 @@ std::string Join(const std::vector<std::string>& parts, char separator)
     }
     return out;
 }
+
+bool HostNameSpells(const std::string& hostName, const std::string& dosName) { return SpellsDosName(hostName, dosName); }
 
 }  // namespace dosfs
 

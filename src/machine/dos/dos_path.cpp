@@ -87,21 +87,21 @@ int16_t Dos::Resolve(const char* path, bool writing, Resolved* out)
     out->ignored = ready == Ready::Ignored;
     out->host = drives_[drive].host;
     if (parts.empty() || out->ignored) {
-        out->exists = !out->ignored && os::PathInfo(out->host, true, &out->info) == 0;
+        out->exists = !out->ignored && host_->PathInfo(out->host, true, &out->info) == 0;
         out->isDir = out->exists;
         return 0;
     }
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         dosfs::HostEntry e;
-        if (!dosfs::FindHostEntry(out->host, parts[i].upper, &e) || e.info.kind != os::Kind::Folder)
+        if (!dosfs::FindHostEntry(*host_, out->host, parts[i].upper, &e) || e.info.kind != os::Kind::Folder)
             return Fail(DOSERR_PATH_NOT_FOUND);
         out->host += "/" + e.hostName;
     }
     dosfs::HostEntry e;
     out->spelling = parts.back().spelling;
-    out->exists = dosfs::FindHostEntry(out->host, parts.back().upper, &e);
+    out->exists = dosfs::FindHostEntry(*host_, out->host, parts.back().upper, &e);
     // A new file takes the spelling the program used.
-    out->host += "/" + (out->exists ? e.hostName : out->spelling);
+    out->host += "/" + (out->exists ? e.hostName : dosfs::HostNameOfDos(out->spelling));
     out->isDir = out->exists && e.info.kind == os::Kind::Folder;
     out->info = e.info;
     if (out->trailingSeparator && !out->isDir)

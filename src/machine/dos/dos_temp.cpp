@@ -39,10 +39,10 @@ long TemporaryOwner(const char* name)
 
 namespace dosfs {
 
-void RemoveStaleTemporaries(const std::string& folder)
+void RemoveStaleTemporaries(os::Host& host, const std::string& folder)
 {
     std::vector<std::string> names;
-    if (os::FolderNames(folder, &names) != 0)
+    if (host.FolderNames(folder, &names) != 0)
         return;
     for (const std::string& name : names) {
         if (TemporaryOwner(name.c_str()) <= 0)
@@ -51,14 +51,14 @@ void RemoveStaleTemporaries(const std::string& folder)
         // this process's view (another PID namespace, a container sharing the folder).
         std::string path = folder + "/" + name;
         os::Handle h;
-        if (os::Open(path, os::OPEN_READ | os::OPEN_NOFOLLOW, &h) != 0)
+        if (host.Open(path, os::OPEN_READ | os::OPEN_NOFOLLOW, &h) != 0)
             continue;
-        os::OwnedHandle held(h);
+        os::HostHandle held(host, h);
         os::FileInfo info, named;
-        if (os::Lock(h, false) != 0 || os::Info(h, &info) != 0 || info.kind != os::Kind::Regular ||
-            info.owner != os::EffectiveUser() || os::PathInfo(path, false, &named) != 0 || !os::SameFile(info, named))
+        if (host.Lock(h, false) != 0 || host.Info(h, &info) != 0 || info.kind != os::Kind::Regular ||
+            info.owner != host.EffectiveUser() || host.PathInfo(path, false, &named) != 0 || !os::SameFile(info, named))
             continue;
-        os::Remove(path);
+        host.Remove(path);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "machine/screen/framebuffer.h"
 #include "machine/screen/framebuffer_bits.h"
 
-using fbbits::Fetch8;
 using fbbits::SpanMask;
 using fbspan::Op;
 
@@ -66,27 +65,18 @@ void Framebuffer::FillRect(int x1, int y1, int x2, int y2, const uint8_t* patter
                      SpanMask(x1 & 7, 7), SpanMask(0, x2 & 7), op);
 }
 
-// Whole rows lie end to end, so they are one span; a pattern repeats every eight rows, so eight
-// rows of it go over as one block.
+// Whole rows lie end to end, so without a pattern they are one span; with one, each row is
+// a span of its pattern byte.
 void Framebuffer::FillWholeRows(int y1, int y2, const uint8_t* pattern, Op op)
 {
     uint8_t* start = &bits_[y1 * kStride];
-    int bytes = (y2 - y1 + 1) * kStride;
-    if (!pattern) {
-        // Painting every bit is a plain store, which the C library does best.
-        if (op == Op::Or || op == Op::AndNot)
-            std::memset(start, op == Op::Or ? 0xFF : 0x00, bytes);
-        else
-            fbspan::FillRows(start, 0, 1, bytes, nullptr, 0, 0xFF, 0xFF, op);
-        return;
-    }
-    static_assert(fbspan::kBlock == 8 * kStride);
-    alignas(64) uint8_t block[fbspan::kBlock];
-    for (int r = 0; r < 8; ++r)
-        std::memset(block + r * kStride, pattern[(y1 + r) & 7], kStride);
-    int blocks = bytes / fbspan::kBlock;
-    fbspan::Repeat(start, blocks, block, op);
-    fbspan::CopyRows(start + blocks * fbspan::kBlock, 0, block, 0, 1, bytes - blocks * fbspan::kBlock, 0, op);
+    int rows = y2 - y1 + 1;
+    if (pattern)
+        fbspan::FillRows(start, kStride, rows, kStride, pattern, y1, 0xFF, 0xFF, op);
+    else if (op == Op::Or || op == Op::AndNot)
+        std::memset(start, op == Op::Or ? 0xFF : 0x00, rows * kStride);   // a plain store, the C library's best
+    else
+        fbspan::FillRows(start, 0, 1, rows * kStride, nullptr, 0, 0xFF, 0xFF, op);
 }
 
 // The pixels xa..xb (already clipped) of rows ya..yb from packed rows of `size` bytes, `stride`
@@ -96,20 +86,18 @@ void Framebuffer::BitsRows(int ya, int yb, int xa, int xb, int x, const uint8_t*
 {
     int first = xa >> 3, last = xb >> 3;
     int offset = first * 8 - x;   // the source bit under the first byte's pixel 0, above -8
-    const uint8_t* from = src;
-    for (int y = ya; y <= yb; ++y, from += stride) {
-        uint8_t* row = &bits_[y * kStride];
-        if (first == last) {
-            ApplyByte(&row[first], SpanMask(xa & 7, xb & 7), Fetch8(from, size, offset), colour, ink);
-            continue;
-        }
-        ApplyByte(&row[first], SpanMask(xa & 7, 7), Fetch8(from, size, offset), colour, ink);
-        ApplyByte(&row[last], SpanMask(0, xb & 7), Fetch8(from, size, last * 8 - x), colour, ink);
+    uint8_t* row = &bits_[ya * kStride];
+    int rows = yb - ya + 1;
+    Op op = SpanOp(ink, colour);
+    if (first == last) {
+        fbspan::EndBytes(row + first, kStride, src, stride, rows, size, offset, SpanMask(xa & 7, xb & 7), op);
+        return;
     }
+    fbspan::EndBytes(row + first, kStride, src, stride, rows, size, offset, SpanMask(xa & 7, 7), op);
+    fbspan::EndBytes(row + last, kStride, src, stride, rows, size, last * 8 - x, SpanMask(0, xb & 7), op);
     int middle = offset + 8;
     if (last - first > 1)
-        fbspan::CopyRows(&bits_[ya * kStride + first + 1], kStride, src + (middle >> 3), stride, yb - ya + 1,
-                         last - first - 1, middle & 7, SpanOp(ink, colour));
+        fbspan::CopyRows(row + first + 1, kStride, src + (middle >> 3), stride, rows, last - first - 1, middle & 7, op);
 }
 
 // Rows ya..yb, pixels xa..xb (already clipped), each from the row d below (up) or above.

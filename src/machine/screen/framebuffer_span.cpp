@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "machine/screen/framebuffer_lanes.h"
+
 // The lane helpers are internal and always inlined, so no call passes a lane in a register whose
 // convention the instruction set would change; clang warns all the same (GCC's warning takes
 // no pragma: the build turns it off for this file).
@@ -16,26 +18,11 @@
 namespace fbspan {
 namespace {
 
-constexpr uint64_t kEachByte = 0x0101010101010101ull;
-
-// Words of kBytes, spelt out: GCC drops a vector size that depends on a template argument.
-template <int kBytes>
-struct LaneType;
-template <>
-struct LaneType<16> {
-    typedef uint64_t type __attribute__((vector_size(16)));
-};
-template <>
-struct LaneType<32> {
-    typedef uint64_t type __attribute__((vector_size(32)));
-};
-template <>
-struct LaneType<64> {
-    typedef uint64_t type __attribute__((vector_size(64)));
-};
-template <int kBytes>
-using Lanes = typename LaneType<kBytes>::type;
-static_assert(sizeof(Lanes<32>) == 32);
+using fblanes::Broadcast;
+using fblanes::kEachByte;
+using fblanes::Lanes;
+using fblanes::Load;
+using fblanes::Store;
 
 template <typename T>
 [[gnu::always_inline]] inline T Apply(T d, T s, Op op)
@@ -48,28 +35,6 @@ template <typename T>
     case Op::CopyNot: return ~s;
     }
     return d;
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T Load(const uint8_t* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-[[gnu::always_inline]] inline void Store(uint8_t* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T Broadcast(uint64_t word)
-{
-    T v = {};
-    v += word;
-    return v;
 }
 
 template <Op kOp>
@@ -101,24 +66,6 @@ template <typename T, Op kOp, typename Source>
     Store(dst + n - k, last);
 }
 
-// The widest lanes that fit n bytes, down to single bytes.
-template <int kWide, Op kOp>
-[[gnu::always_inline]] inline void FillSpan(uint8_t* dst, int n, uint8_t v)
-{
-    uint64_t word = v * kEachByte;
-    if constexpr (kWide > 8) {
-        if (n < kWide)
-            return FillSpan<kWide / 2, kOp>(dst, n, v);
-        auto wide = Broadcast<Lanes<kWide>>(word);
-        Lanewise<Lanes<kWide>, kOp>(dst, n, [&](int) { return wide; });
-    } else if (n >= 8) {
-        Lanewise<uint64_t, kOp>(dst, n, [&](int) { return word; });
-    } else {
-        for (int i = 0; i < n; ++i)
-            dst[i] = Apply<uint8_t>(dst[i], v, kOp);
-    }
-}
-
 // Little-endian words: a left shift moves bits toward the next byte's low end.
 template <typename T>
 [[gnu::always_inline]] inline T Shifted(const uint8_t* p, int shift, T hi, T lo)
@@ -126,75 +73,121 @@ template <typename T>
     return ((Load<T>(p) << shift) & hi) | ((Load<T>(p + 1) >> (8 - shift)) & lo);
 }
 
-template <int kWide, Op kOp>
-[[gnu::always_inline]] inline void CopySpan(uint8_t* dst, const uint8_t* src, int n, int shift)
+// op(d, v) where m has its bits, d elsewhere; spelt out per operation, as the compiler does
+// not fold the general form.
+template <Op kOp, typename T>
+[[gnu::always_inline]] inline T MaskedApply(T d, T v, T m)
 {
-    uint64_t hi = static_cast<uint8_t>(0xFF << shift) * kEachByte;
-    uint64_t lo = static_cast<uint8_t>(0xFF >> (8 - shift)) * kEachByte;
-    if constexpr (kWide > 8) {
-        if (n < kWide)
-            return CopySpan<kWide / 2, kOp>(dst, src, n, shift);
-        using W = Lanes<kWide>;
-        W hiWide = Broadcast<W>(hi), loWide = Broadcast<W>(lo);
-        if (shift == 0)
-            Lanewise<W, kOp>(dst, n, [&](int i) { return Load<W>(src + i); });
-        else
-            Lanewise<W, kOp>(dst, n, [&](int i) { return Shifted<W>(src + i, shift, hiWide, loWide); });
-    } else if (n >= 8) {
-        if (shift == 0)
-            Lanewise<uint64_t, kOp>(dst, n, [&](int i) { return Load<uint64_t>(src + i); });
-        else
-            Lanewise<uint64_t, kOp>(dst, n, [&](int i) { return Shifted<uint64_t>(src + i, shift, hi, lo); });
-    } else {
+    switch (kOp) {
+    case Op::Or: return d | (v & m);
+    case Op::AndNot: return d & ~(v & m);
+    case Op::Xor: return d ^ (v & m);
+    case Op::Copy: return (d & ~m) | (v & m);
+    case Op::CopyNot: return (d & ~m) | (~v & m);
+    }
+    return d;
+}
+
+// A lane of FFh bytes but for `mask` in byte `at`.
+template <typename T>
+[[gnu::always_inline]] inline T EdgeLane(int at, uint8_t mask)
+{
+    uint8_t bytes[sizeof(T)];
+    std::memset(bytes, 0xFF, sizeof bytes);
+    bytes[at] = mask;
+    return Load<T>(bytes);
+}
+
+// Rows of n >= sizeof(T) bytes in lanes of T, the row's first and last byte under their masks.
+// The lane width, the masks and the fill's lanes are chosen once for all rows. Every lane is
+// worked out from the bytes as they were before any store of the row, so that the overlap of
+// the last lane with the one before it comes out right for every operation.
+template <typename T, Op kOp>
+[[gnu::always_inline]] inline void FillLanes(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern, int y,
+                                             uint8_t firstMask, uint8_t lastMask)
+{
+    constexpr int k = sizeof(T);
+    const T head = EdgeLane<T>(0, firstMask), tail = EdgeLane<T>(k - 1, lastMask);
+    T fills[8];
+    for (int i = 0; i < 8; ++i)
+        fills[i] = Broadcast<T>((pattern ? pattern[(y + i) & 7] : 0xFF) * kEachByte);
+    for (int r = 0; r < rows; ++r, dst += stride) {
+        const T v = fills[r & 7];
+        if (n == k) {
+            Store(dst, MaskedApply<kOp>(Load<T>(dst), v, head & tail));
+            continue;
+        }
+        T last = MaskedApply<kOp>(Load<T>(dst + n - k), v, tail);
+        Store(dst, MaskedApply<kOp>(Load<T>(dst), v, head));
+        for (int i = k; i + k < n; i += k)
+            Store(dst + i, Apply<T>(Load<T>(dst + i), v, kOp));
+        Store(dst + n - k, last);
+    }
+}
+
+// Rows narrower than a 64-bit word: byte by byte.
+template <Op kOp>
+[[gnu::always_inline]] inline void FillBytes(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern, int y,
+                                             uint8_t firstMask, uint8_t lastMask)
+{
+    for (int r = 0; r < rows; ++r, dst += stride) {
+        uint8_t v = pattern ? pattern[(y + r) & 7] : 0xFF;
         for (int i = 0; i < n; ++i) {
-            uint8_t s = shift ? static_cast<uint8_t>(src[i] << shift | src[i + 1] >> (8 - shift)) : src[i];
-            dst[i] = Apply<uint8_t>(dst[i], s, kOp);
+            uint8_t m = static_cast<uint8_t>((i == 0 ? firstMask : 0xFF) & (i == n - 1 ? lastMask : 0xFF));
+            dst[i] = Masked<kOp>(dst[i], v, m);
         }
     }
 }
 
+// The widest lanes that fit the rows' n bytes, chosen once.
 template <int kWide, Op kOp>
 [[gnu::always_inline]] inline void FillRowsBody(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern,
                                                 int y, uint8_t firstMask, uint8_t lastMask)
 {
-    for (int r = 0; r < rows; ++r, dst += stride) {
-        uint8_t v = pattern ? pattern[(y + r) & 7] : 0xFF;
-        if (firstMask == 0xFF && lastMask == 0xFF) {
-            FillSpan<kWide, kOp>(dst, n, v);
-            continue;
-        }
-        if (n == 1) {
-            dst[0] = Masked<kOp>(dst[0], v, firstMask & lastMask);
-            continue;
-        }
-        // The ends first: a byte read right after a wide store over it waits for the store.
-        dst[0] = Masked<kOp>(dst[0], v, firstMask);
-        dst[n - 1] = Masked<kOp>(dst[n - 1], v, lastMask);
-        FillSpan<kWide, kOp>(dst + 1, n - 2, v);
+    if constexpr (kWide > 8) {
+        if (n < kWide)
+            return FillRowsBody<kWide / 2, kOp>(dst, stride, rows, n, pattern, y, firstMask, lastMask);
+        FillLanes<Lanes<kWide>, kOp>(dst, stride, rows, n, pattern, y, firstMask, lastMask);
+    } else if (n >= 8) {
+        FillLanes<uint64_t, kOp>(dst, stride, rows, n, pattern, y, firstMask, lastMask);
+    } else {
+        FillBytes<kOp>(dst, stride, rows, n, pattern, y, firstMask, lastMask);
     }
+}
+
+// Rows of n >= sizeof(T) bytes, the lane width and the shift's masks chosen once.
+template <typename T, Op kOp>
+[[gnu::always_inline]] inline void CopyLanes(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
+                                             int n, int shift)
+{
+    if (shift == 0) {
+        for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+            Lanewise<T, kOp>(dst, n, [&](int i) { return Load<T>(src + i); });
+        return;
+    }
+    const T hi = Broadcast<T>(static_cast<uint8_t>(0xFF << shift) * kEachByte);
+    const T lo = Broadcast<T>(static_cast<uint8_t>(0xFF >> (8 - shift)) * kEachByte);
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+        Lanewise<T, kOp>(dst, n, [&](int i) { return Shifted<T>(src + i, shift, hi, lo); });
 }
 
 template <int kWide, Op kOp>
 [[gnu::always_inline]] inline void CopyRowsBody(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride,
                                                 int rows, int n, int shift)
 {
-    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
-        CopySpan<kWide, kOp>(dst, src, n, shift);
-}
-
-// `blocks` blocks of kBlock bytes, each taking the same block of source bytes, held in
-// registers across the blocks where the unit has enough of them.
-template <int kWide, Op kOp>
-[[gnu::always_inline]] inline void RepeatBody(uint8_t* dst, int blocks, const uint8_t* block)
-{
-    using W = Lanes<kWide>;
-    constexpr int kLanes = kBlock / kWide;
-    W lanes[kLanes];
-    for (int j = 0; j < kLanes; ++j)
-        lanes[j] = Load<W>(block + j * kWide);
-    for (int b = 0; b < blocks; ++b, dst += kBlock)
-        for (int j = 0; j < kLanes; ++j)
-            Store(dst + j * kWide, Apply<W>(Load<W>(dst + j * kWide), lanes[j], kOp));
+    if constexpr (kWide > 8) {
+        if (n < kWide)
+            return CopyRowsBody<kWide / 2, kOp>(dst, dstStride, src, srcStride, rows, n, shift);
+        CopyLanes<Lanes<kWide>, kOp>(dst, dstStride, src, srcStride, rows, n, shift);
+    } else if (n >= 8) {
+        CopyLanes<uint64_t, kOp>(dst, dstStride, src, srcStride, rows, n, shift);
+    } else {
+        for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+            for (int i = 0; i < n; ++i) {
+                uint8_t s = shift ? static_cast<uint8_t>(src[i] << shift | src[i + 1] >> (8 - shift)) : src[i];
+                dst[i] = Apply<uint8_t>(dst[i], s, kOp);
+            }
+    }
 }
 
 // The loops for one lane width, each operation made a constant.
@@ -214,11 +207,6 @@ template <int kWide, Op kOp>
         constexpr int kWide = width;                                                                              \
         SPAN_SWITCH(FillRowsBody, dst, stride, rows, n, pattern, y, firstMask, lastMask)                          \
     }                                                                                                             \
-    target void Repeat##suffix(uint8_t* dst, int blocks, const uint8_t* block, Op op)                              \
-    {                                                                                                             \
-        constexpr int kWide = width;                                                                              \
-        SPAN_SWITCH(RepeatBody, dst, blocks, block)                                                               \
-    }                                                                                                             \
     target void CopyRows##suffix(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n,   \
                                  int shift, Op op)                                                                 \
     {                                                                                                             \
@@ -231,6 +219,20 @@ SPAN_VARIANT(Plain, , 16)
 SPAN_VARIANT(Avx2, [[gnu::target("avx2")]], 32)
 SPAN_VARIANT(Avx512, [[gnu::target("avx512f")]], 64)
 #endif
+
+// One byte a row, 8 bits at the same bit offset of each source row; the bounds of the row's
+// `size` bytes, past which bits read as 0, are decided once for all rows.
+template <Op kOp>
+void EndBytesBody(uint8_t* dst, int stride, const uint8_t* src, int srcStride, int rows, int size, int offset,
+                  uint8_t mask)
+{
+    const int q = offset >> 3, shift = offset & 7;
+    const bool hi = q >= 0 && q < size, lo = shift && q + 1 >= 0 && q + 1 < size;
+    for (int r = 0; r < rows; ++r, dst += stride, src += srcStride) {
+        uint32_t word = (hi ? src[q] << 8 : 0) | (lo ? src[q + 1] : 0);
+        *dst = Masked<kOp>(*dst, static_cast<uint8_t>(word << shift >> 8), mask);
+    }
+}
 
 Unit Supported()
 {
@@ -273,16 +275,17 @@ void FillRows(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern,
     }
 }
 
-void Repeat(uint8_t* dst, int blocks, const uint8_t* block, Op op)
+void EndBytes(uint8_t* dst, int stride, const uint8_t* src, int srcStride, int rows, int size, int offset,
+              uint8_t mask, Op op)
 {
-    if (blocks <= 0)
+    if (rows <= 0)
         return;
-    switch (Best()) {
-#if defined(__x86_64__)
-    case Unit::Avx512: return RepeatAvx512(dst, blocks, block, op);
-    case Unit::Avx2: return RepeatAvx2(dst, blocks, block, op);
-#endif
-    default: return RepeatPlain(dst, blocks, block, op);
+    switch (op) {
+    case Op::Or: return EndBytesBody<Op::Or>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::AndNot: return EndBytesBody<Op::AndNot>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::Xor: return EndBytesBody<Op::Xor>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::Copy: return EndBytesBody<Op::Copy>(dst, stride, src, srcStride, rows, size, offset, mask);
+    case Op::CopyNot: return EndBytesBody<Op::CopyNot>(dst, stride, src, srcStride, rows, size, offset, mask);
     }
 }
 

@@ -25,10 +25,11 @@ void FillRows(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern,
 // Reads src[0..n-1] of a row, and src[n] as well when shift is not 0.
 void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n, int shift, Op op);
 
-// For `blocks` blocks of kBlock bytes from dst on: dst = op(dst, block), the same kBlock bytes
-// of `block` for each.
-constexpr int kBlock = 640;
-void Repeat(uint8_t* dst, int blocks, const uint8_t* block, Op op);
+// For `rows` rows, dst + r * stride: op(dst, the 8 bits of src + r * srcStride from bit
+// `offset` on, which may be negative; bits outside the row's `size` bytes read as 0) in the
+// bits of `mask`. The ends of a span whose source is not byte-aligned with the screen.
+void EndBytes(uint8_t* dst, int stride, const uint8_t* src, int srcStride, int rows, int size, int offset,
+              uint8_t mask, Op op);
 
 // The loops run on the widest vector unit the processor has; tests can ask for a narrower one
 // so that each is tried. Returns the unit now used (never one the processor lacks).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "machine/notes/host_notes.h"
 #include "machine/screen/framebuffer.h"
 #include "os/streams.h"
 
@@ -46,8 +47,9 @@ bool WritePngToOutput(int width, int height, int depth, int colourType, Row row,
     PngWriter w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     w.info = w.png ? png_create_info_struct(w.png) : nullptr;
+    errno = 0;
     if (!w.info || !WriteRows(w, stdout, width, height, depth, colourType, row) || std::fflush(stdout) != 0) {
-        *error = "standard output: cannot write the PNG";
+        *error = std::string("standard output: ") + (errno ? std::strerror(errno) : "cannot write the PNG");
         return false;
     }
     return true;
@@ -60,7 +62,7 @@ bool WritePng(const std::string& path, int width, int height, int depth, int col
         return WritePngToOutput(width, height, depth, colourType, row, error);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
-        *error = path + ": " + std::strerror(errno);
+        *error = ShownPath(path) + ": " + std::strerror(errno);
         return false;
     }
     PngWriter w;
@@ -69,11 +71,11 @@ bool WritePng(const std::string& path, int width, int height, int depth, int col
     errno = 0;
     if (!w.info || !WriteRows(w, file.get(), width, height, depth, colourType, row)) {
         // A write that failed (a full disk) left its reason; libpng itself gives none.
-        *error = path + ": " + (errno ? std::strerror(errno) : "cannot write the PNG");
+        *error = ShownPath(path) + ": " + (errno ? std::strerror(errno) : "cannot write the PNG");
         return false;
     }
     if (std::fclose(file.release()) != 0) {
-        *error = path + ": " + std::strerror(errno);
+        *error = ShownPath(path) + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -45,12 +45,13 @@ bool SameRows(const ScreenString& s, const ScreenRect& r)
 void ScreenText::Clear()
 {
     strings_.clear();
+    boxes_.clear();
     marks_.clear();
     outlines_.clear();
 }
 
 // A string's cells that the rectangle meets are gone; those either side of it stay.
-void ScreenText::Cut(const ScreenRect& r)
+void ScreenText::Cut(const ScreenRect& r, bool byBox)
 {
     std::vector<ScreenString> kept;
     for (const ScreenString& s : strings_) {
@@ -60,6 +61,8 @@ void ScreenText::Cut(const ScreenRect& r)
         }
         ScreenString piece = s;
         piece.text.clear();
+        piece.partial = s.partial || byBox;
+        bool left = false;
         for (size_t i = 0; i <= s.text.size(); ++i) {
             const int cx = s.x + static_cast<int>(i) * s.cellWidth;
             const bool gone = i == s.text.size() || (cx <= r.x2 && r.x1 <= cx + s.cellWidth - 1);
@@ -70,8 +73,11 @@ void ScreenText::Cut(const ScreenRect& r)
             } else if (!piece.text.empty()) {
                 kept.push_back(piece);
                 piece.text.clear();
+                left = true;
             }
         }
+        if (left && byBox)
+            PushCapped(boxes_, Mark{r, drawn_}, kMaxMarks);
     }
     strings_ = std::move(kept);
     std::erase_if(marks_, [&](const Mark& m) { return m.rect.Meets(r); });
@@ -83,7 +89,7 @@ void ScreenText::Drew(int x, int y1, int y2, int cellWidth, const std::string& t
     s.order = ++drawn_;
     s.selected = inverse && inkBar_.x1 == x && inkBar_.y1 == y1;
     const ScreenRect r = s.Rect();
-    Cut(r);
+    Cut(r, false);
     // Three outlines, each inside the one before on every side, make a default button's frame.
     int depth = 0;
     const ScreenRect* outer = nullptr;
@@ -104,7 +110,7 @@ void ScreenText::Drew(int x, int y1, int y2, int cellWidth, const std::string& t
 
 void ScreenText::Covered(const ScreenRect& r, bool ink)
 {
-    Cut(r);
+    Cut(r, true);
     if (ink)
         inkBar_ = r;
     std::erase_if(outlines_, [&](const ScreenRect& o) { return r.Holds(o); });
@@ -130,7 +136,7 @@ void ScreenText::Moved(const ScreenRect& r, int dy)
     for (const ScreenString& s : strings_)
         if (r.Holds(s.Rect()))
             moving.push_back(s);
-    Cut(r);
+    Cut(r, true);
     for (ScreenString& s : moving) {
         s.y1 += dy;
         s.y2 += dy;
@@ -170,7 +176,7 @@ void ScreenText::Put(const ScreenRect& r, uint64_t imageHash)
             s.x += dx;
             s.y1 += dy;
             s.y2 += dy;
-            Cut(s.Rect());
+            Cut(s.Rect(), false);
             strings_.push_back(std::move(s));
         }
         for (const Mark& m : saving.marks)
@@ -180,11 +186,25 @@ void ScreenText::Put(const ScreenRect& r, uint64_t imageHash)
     }
 }
 
-std::vector<std::string> ScreenText::Lines() const
+ScreenRect ScreenText::BoxSince(uint64_t after) const
+{
+    ScreenRect round{1, 1, 0, 0};
+    for (const Mark& box : boxes_) {
+        if (box.order < after)
+            continue;
+        round = round.x1 > round.x2 ? box.rect
+                                    : ScreenRect{std::min(round.x1, box.rect.x1), std::min(round.y1, box.rect.y1),
+                                                 std::max(round.x2, box.rect.x2), std::max(round.y2, box.rect.y2)};
+    }
+    return round;
+}
+
+std::vector<std::string> ScreenText::Lines(uint64_t after, bool partial, ScreenRect within) const
 {
     std::vector<const ScreenString*> order;
     for (const ScreenString& s : strings_)
-        order.push_back(&s);
+        if (s.order > after && (partial || !s.partial) && within.Holds(s.Rect()))
+            order.push_back(&s);
     std::sort(order.begin(), order.end(), [](const ScreenString* a, const ScreenString* b) {
         return a->y1 != b->y1 ? a->y1 < b->y1 : a->x < b->x;
     });

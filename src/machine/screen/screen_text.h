@@ -21,6 +21,7 @@ struct ScreenString {
     bool framed = false;   // an outline drawn closely round it just before, as a button's
     bool asDefault = false;  // a frame three outlines thick, as the default button's
     bool selected = false; // light on an ink bar from its top left on, as a focused list's row
+    bool partial = false;  // what a box or an image left of it: a fragment, not what was said
     uint64_t order = 0;    // when it was drawn: the latest focus shown is the focus
 
     int X2() const { return x + static_cast<int>(text.size()) * cellWidth - 1; }
@@ -40,8 +41,15 @@ public:
     void Put(const ScreenRect& r, uint64_t imageHash);
 
     const std::vector<ScreenString>& Strings() const { return strings_; }
-    // The strings line by line, top to bottom and left to right, each line's joined by spaces.
-    std::vector<std::string> Lines() const;
+    // The strings line by line, top to bottom and left to right, each line's joined by spaces:
+    // those drawn after `after` (an earlier Drawn()) within `within`, and the partial ones
+    // unless left out.
+    std::vector<std::string> Lines(uint64_t after = 0, bool partial = true,
+                                   ScreenRect within = {0, 0, 1 << 15, 1 << 15}) const;
+    uint64_t Drawn() const { return drawn_; }
+    // Round what was drawn over strings, leaving parts of them, after `after`: a box over the
+    // screen, as a question's. Empty (x1 > x2) when there was none.
+    ScreenRect BoxSince(uint64_t after) const;
     // The latest focus shown: the field with the selection or the cursor and its label ("Page
     // Length 60"), the focused button or the selected row of a focused list; else the default
     // button; empty when nothing shows the focus.
@@ -58,12 +66,13 @@ private:
         std::vector<ScreenString> strings;
         std::vector<Mark> marks;
     };
-    void Cut(const ScreenRect& r);
+    void Cut(const ScreenRect& r, bool byBox);
     const ScreenString* LeftOf(const ScreenString& s) const;
     const ScreenString* FieldAt(const ScreenRect& mark) const;
 
     std::vector<ScreenString> strings_;
     std::vector<Mark> marks_;            // inversions over what was drawn, newest last
+    std::vector<Mark> boxes_;            // what was drawn over strings, leaving parts of them
     std::vector<ScreenRect> outlines_;   // outlines since the last string: its frame
     std::vector<Saving> saved_;          // the strings under images saved, for their return
     ScreenRect inkBar_{-1, -1, -1, -1};  // the last box filled with ink

@@ -29,6 +29,9 @@ void FromStat(const struct stat& st, FileInfo* info)
     info->kind = S_ISREG(st.st_mode) ? Kind::Regular
                : S_ISDIR(st.st_mode) ? Kind::Folder
                : S_ISLNK(st.st_mode) ? Kind::Link
+               : S_ISFIFO(st.st_mode) ? Kind::Fifo
+               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? Kind::Device
+               : S_ISSOCK(st.st_mode) ? Kind::Socket
                                      : Kind::Other;
     info->size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     info->allocated = static_cast<uint64_t>(st.st_blocks) * 512;   // st_blocks counts 512-byte units
@@ -36,6 +39,7 @@ void FromStat(const struct stat& st, FileInfo* info)
     info->inode = st.st_ino;
     info->permissions = st.st_mode & 07777;
     info->owner = st.st_uid;
+    info->group = st.st_gid;
     info->modifiedSeconds = st.st_mtim.tv_sec;
     info->modifiedNanos = st.st_mtim.tv_nsec;
     info->changedSeconds = st.st_ctim.tv_sec;
@@ -144,6 +148,11 @@ int Sync(Handle handle) { return fsync(Fd(handle)) == 0 ? 0 : Err(); }
 int SetPermissions(Handle handle, uint32_t permissions)
 {
     return fchmod(Fd(handle), permissions & 07777) == 0 ? 0 : Err();
+}
+
+int SetOwner(Handle handle, uint32_t owner, uint32_t group)
+{
+    return fchown(Fd(handle), static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : Err();
 }
 
 int Info(Handle handle, FileInfo* info)

@@ -19,9 +19,8 @@ struct DirCloser {
 int Err() { return errno ? errno : EIO; }
 }  // namespace
 
-int ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
+int ListFolder(const std::string& path, const std::function<void(FolderEntry&&)>& each)
 {
-    entries->clear();
     std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
     if (!dir)
         return Err();
@@ -34,7 +33,7 @@ int ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
         struct stat st;
         if (fstatat(dirfd(dir.get()), e.name.c_str(), &st, 0) == 0)
             posix::FromStat(st, &e.info);
-        entries->push_back(std::move(e));
+        each(std::move(e));
     }
     return 0;
 }
@@ -56,7 +55,7 @@ bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] =
 
 std::string MachinePath(std::string path) { return path; }
 
-std::string ShownPath(std::string path) { return path; }
+std::string NativePath(std::string path) { return path; }
 
 std::string SystemDataFolder() { return std::string(); }
 

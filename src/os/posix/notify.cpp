@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -23,11 +24,11 @@ extern char** environ;
 namespace {
 
 #define ENVTUNE_DBUS_FUNCTIONS(X)                                                                                \
-    X(dbus_error_init) X(dbus_error_free) X(dbus_error_is_set) X(dbus_error_has_name)                             \
-    X(dbus_connection_open_private) X(dbus_bus_register) X(dbus_connection_set_exit_on_disconnect)              \
+    X(dbus_error_init) X(dbus_error_free) X(dbus_error_is_set)                                                    \
+    X(dbus_connection_open_private) X(dbus_bus_set_unique_name) X(dbus_connection_set_exit_on_disconnect)       \
     X(dbus_connection_close) X(dbus_connection_unref) X(dbus_connection_send_with_reply_and_block)              \
     X(dbus_connection_read_write) X(dbus_connection_pop_message) X(dbus_bus_add_match)                          \
-    X(dbus_connection_get_unix_fd)                                                                               \
+    X(dbus_connection_get_unix_fd) X(dbus_connection_get_is_authenticated)                                       \
     X(dbus_message_new_method_call) X(dbus_message_unref) X(dbus_message_is_signal)                             \
     X(dbus_message_iter_init) X(dbus_message_iter_init_append) X(dbus_message_iter_append_basic)                \
     X(dbus_message_iter_open_container) X(dbus_message_iter_close_container) X(dbus_message_iter_get_arg_type)  \
@@ -66,16 +67,22 @@ const DBusLibrary* LoadDBus(std::string* why)
 
 constexpr char kService[] = "org.freedesktop.Notifications";
 constexpr char kPath[] = "/org/freedesktop/Notifications";
-constexpr int kCallMilliseconds = 5000;
+// Everything the notice asks of the bus, at the program's end: a service that is slow to start
+// or never answers must not hold the run up for long.
+constexpr auto kNoticeTime = std::chrono::milliseconds(3000);
 constexpr auto kActionWait = std::chrono::minutes(10);
 
 // A connection whose socket a helper shares, held to the process's end (and so not a leak).
 DBusConnection* keptForHelper = nullptr;
 
-// One private connection and the calls the notice makes on it.
+// One private connection and the calls the notice makes on it, all within one deadline. The
+// error of the last call is kept for the caller to look at, and cleared before the next.
 class Bus {
 public:
-    explicit Bus(const DBusLibrary& dbus) : d_(dbus) { d_.dbus_error_init(&error_); }
+    Bus(const DBusLibrary& dbus, std::chrono::steady_clock::time_point deadline) : d_(dbus), deadline_(deadline)
+    {
+        d_.dbus_error_init(&error_);
+    }
     ~Bus()
     {
         d_.dbus_error_free(&error_);
@@ -87,42 +94,47 @@ public:
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
 
+    // Connects, and waits for the bus's part of the handshake and its Hello itself: the
+    // library's own calls wait for a silent bus without end, and its registration 25 seconds.
     bool Open(const char* address)
     {
-        connection_ = d_.dbus_connection_open_private(address, &error_);
+        connection_ = d_.dbus_connection_open_private(address, ClearedError());
         if (!connection_)
             return false;
         d_.dbus_connection_set_exit_on_disconnect(connection_, FALSE);
-        return d_.dbus_bus_register(connection_, &error_);
+        while (!d_.dbus_connection_get_is_authenticated(connection_)) {
+            int left = MillisecondsLeft();
+            if (left <= 0 || !d_.dbus_connection_read_write(connection_, left))
+                return false;
+        }
+        DBusMessage* reply = Call(NewCall(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
+        if (!reply)
+            return false;
+        DBusMessageIter args;
+        const char* name = nullptr;
+        if (d_.dbus_message_iter_init(reply, &args) && d_.dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING)
+            d_.dbus_message_iter_get_basic(&args, &name);
+        bool named = name && d_.dbus_bus_set_unique_name(connection_, name);
+        d_.dbus_message_unref(reply);
+        return named;
     }
 
-    // The reply to a call, or null with the error kept.
+    // The reply to a call made before the deadline, or null with the error kept.
     DBusMessage* Call(DBusMessage* call)
     {
-        DBusMessage* reply = call ? d_.dbus_connection_send_with_reply_and_block(connection_, call, kCallMilliseconds,
-                                                                                 &error_)
-                                  : nullptr;
-        if (call)
-            d_.dbus_message_unref(call);
+        DBusError* error = ClearedError();
+        if (!call)
+            return nullptr;
+        int left = MillisecondsLeft();
+        DBusMessage* reply =
+            left > 0 ? d_.dbus_connection_send_with_reply_and_block(connection_, call, left, error) : nullptr;
+        d_.dbus_message_unref(call);
         return reply;
     }
 
     DBusMessage* NewCall(const char* service, const char* path, const char* interface, const char* method)
     {
         return d_.dbus_message_new_method_call(service, path, interface, method);
-    }
-
-    // Nobody on the bus answers for the service: not a failure to report.
-    bool NoService() const
-    {
-        return d_.dbus_error_has_name(&error_, DBUS_ERROR_SERVICE_UNKNOWN) ||
-               d_.dbus_error_has_name(&error_, DBUS_ERROR_NAME_HAS_NO_OWNER);
-    }
-    std::string Error() const
-    {
-        if (!d_.dbus_error_is_set(&error_))
-            return "the bus gave no reason";
-        return std::string(error_.message ? error_.message : error_.name);
     }
 
     DBusConnection* Connection() const { return connection_; }
@@ -133,31 +145,48 @@ public:
         connection_ = nullptr;
     }
     const DBusLibrary& Library() const { return d_; }
+    // The helper waits longer than the notice's own calls.
+    void ExtendDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
 private:
+    int MillisecondsLeft() const
+    {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+
+    // The library refuses an error that is already set, and aborts the process over it.
+    DBusError* ClearedError()
+    {
+        if (d_.dbus_error_is_set(&error_))
+            d_.dbus_error_free(&error_);
+        return &error_;
+    }
+
     const DBusLibrary& d_;
+    std::chrono::steady_clock::time_point deadline_;
     DBusError error_;
     DBusConnection* connection_ = nullptr;
 };
 
-std::vector<std::string> Capabilities(Bus& bus)
+// What the server offers; false when it cannot be asked (not there, failing to start, silent).
+bool Capabilities(Bus& bus, std::vector<std::string>* caps)
 {
     const DBusLibrary& d = bus.Library();
-    std::vector<std::string> caps;
     DBusMessage* reply = bus.Call(bus.NewCall(kService, kPath, kService, "GetCapabilities"));
     if (!reply)
-        return caps;
+        return false;
     DBusMessageIter args, item;
     if (d.dbus_message_iter_init(reply, &args) && d.dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_ARRAY) {
         d.dbus_message_iter_recurse(&args, &item);
         for (; d.dbus_message_iter_get_arg_type(&item) == DBUS_TYPE_STRING; d.dbus_message_iter_next(&item)) {
             const char* cap = nullptr;
             d.dbus_message_iter_get_basic(&item, &cap);
-            caps.emplace_back(cap ? cap : "");
+            caps->emplace_back(cap ? cap : "");
         }
     }
     d.dbus_message_unref(reply);
-    return caps;
+    return true;
 }
 
 bool Has(const std::vector<std::string>& caps, const char* cap)
@@ -177,9 +206,51 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
+// The length of the well-formed UTF-8 character at the start of the bytes, 0 for none: no
+// overlong form, no surrogate, nothing past U+10FFFF and none of the noncharacters that older
+// libraries refuse.
+size_t Utf8Length(const unsigned char* p, size_t n)
+{
+    if (p[0] < 0x80)
+        return 1;
+    size_t length = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC0 ? 2 : 0;
+    if (length == 0 || length > n || p[0] > 0xF4)
+        return 0;
+    uint32_t code = p[0] & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (p[i] & 0x3F);
+    }
+    static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool bad = code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+               (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+    return bad ? 0 : length;
+}
+
+// The bus takes only valid UTF-8 and aborts the process over anything else: a byte that is not
+// part of a character (a folder named in Latin-1) becomes U+FFFD.
+std::string ValidUtf8(const std::string& text)
+{
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        size_t length = Utf8Length(p + i, text.size() - i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
 void AppendString(const DBusLibrary& d, DBusMessageIter* iter, const std::string& text)
 {
-    const char* value = text.c_str();
+    const std::string valid = ValidUtf8(text);
+    const char* value = valid.c_str();
     d.dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &value);
 }
 
@@ -259,12 +330,19 @@ void OpenFolder(Bus& bus, const std::string& file)
         d.dbus_message_unref(reply);
         return;
     }
+    // Not waited for: xdg-open may become the file manager itself, which stays as long as its
+    // window. It does not get the bus's socket, which would keep the helper on the bus.
     std::string folder = file.substr(0, file.rfind('/') + 1);
     char program[] = "xdg-open";
     char* argv[] = {program, folder.data(), nullptr};
+    int socket = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (d.dbus_connection_get_unix_fd(bus.Connection(), &socket))
+        posix_spawn_file_actions_addclose(&actions, socket);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0)
-        waitpid(pid, nullptr, 0);
+    posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 // In the helper: the notice's signals until it is closed or its action taken.
@@ -278,8 +356,10 @@ void WaitForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
             bool closed = d.dbus_message_is_signal(message, kService, "NotificationClosed");
             bool ours = (invoked || closed) && FirstUint(d, message) == id;
             d.dbus_message_unref(message);
-            if (ours && invoked)
+            if (ours && invoked) {
+                bus.ExtendDeadline(std::min(deadline, std::chrono::steady_clock::now() + kNoticeTime));
                 OpenFolder(bus, file);
+            }
             if (ours)
                 return;
         }
@@ -317,38 +397,31 @@ void StayForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
 
 }  // namespace
 
-NoticeResult ShowDesktopNotice(const DesktopNotice& notice, std::string* why)
+bool ShowDesktopNotice(const DesktopNotice& notice)
 {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!address || !*address)
-        return NoticeResult::NoService;
-    const DBusLibrary* dbus = LoadDBus(why);
+        return false;
+    std::string why;
+    const DBusLibrary* dbus = LoadDBus(&why);
     if (!dbus)
-        return NoticeResult::Failed;
-    Bus bus(*dbus);
-    if (!bus.Open(address)) {
-        *why = "session bus " + std::string(address) + ": " + bus.Error();
-        return NoticeResult::Failed;
-    }
-    std::vector<std::string> caps = Capabilities(bus);
-    if (caps.empty() && bus.NoService())
-        return NoticeResult::NoService;
+        return false;
+    Bus bus(*dbus, std::chrono::steady_clock::now() + kNoticeTime);
+    std::vector<std::string> caps;
+    if (!bus.Open(address) || !Capabilities(bus, &caps))
+        return false;
     bool withAction = Has(caps, "actions") && !notice.showFile.empty();
     // Before the notice, so that a signal sent at once is not missed.
     if (withAction)
         dbus->dbus_bus_add_match(bus.Connection(), "type='signal',interface='org.freedesktop.Notifications'", nullptr);
     DBusMessage* reply = bus.Call(NotifyCall(bus, notice, Has(caps, "body-markup"), withAction));
-    if (!reply) {
-        if (bus.NoService())
-            return NoticeResult::NoService;
-        *why = "the notification service: " + bus.Error();
-        return NoticeResult::Failed;
-    }
+    if (!reply)
+        return false;
     dbus_uint32_t id = FirstUint(*dbus, reply);
     dbus->dbus_message_unref(reply);
     if (withAction) {
         StayForAction(bus, id, notice.showFile);
         bus.Release();   // closing it here could cut the helper's socket
     }
-    return NoticeResult::Shown;
+    return true;
 }

@@ -96,6 +96,8 @@ void RestoreHandlers()
 
 }  // namespace
 
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
 void HoldSignals()
 {
     if (holds++ > 0)

@@ -172,6 +172,10 @@ int Truncate(Handle handle, uint64_t length)
 int Sync(Handle handle) { return FlushFileBuffers(H(handle)) ? 0 : LastErrno(); }
 
 // Windows knows only "read-only": a file without any write bit gets it.
+// A file's owner on Windows is its security descriptor's, which a replacement keeps as the
+// folder gives it: nothing to hand over.
+int SetOwner(Handle, uint32_t, uint32_t) { return 0; }
+
 int SetPermissions(Handle handle, uint32_t permissions)
 {
     FILE_BASIC_INFO basic;

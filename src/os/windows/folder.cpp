@@ -8,9 +8,8 @@ namespace os {
 
 using windows::WidePath;
 
-int ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
+int ListFolder(const std::string& path, const std::function<void(FolderEntry&&)>& each)
 {
-    entries->clear();
     std::vector<std::string> names;
     if (int error = FolderNames(path, &names))
         return error;
@@ -19,7 +18,7 @@ int ListFolder(const std::string& path, std::vector<FolderEntry>* entries)
     for (std::string& name : names) {
         FolderEntry e{std::move(name), {}};
         PathInfo(path + "/" + e.name, true, &e.info);
-        entries->push_back(std::move(e));
+        each(std::move(e));
     }
     return 0;
 }
@@ -81,7 +80,7 @@ std::string MachinePath(std::string path)
     return path;
 }
 
-std::string ShownPath(std::string path)
+std::string NativePath(std::string path)
 {
     for (char& c : path)
         if (c == '/')

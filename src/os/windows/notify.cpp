@@ -5,10 +5,10 @@
 // Windows has no freedesktop notification service. The window program, which has no console,
 // offers in its closing message box to show the file in Explorer; the console program's lines
 // are read where it runs.
-NoticeResult ShowDesktopNotice(const DesktopNotice& notice, std::string*)
+bool ShowDesktopNotice(const DesktopNotice& notice)
 {
     if (!os::windows::IsWindowProgram())
-        return NoticeResult::NoService;
+        return false;
     os::windows::OfferToShowFile(notice.showFile);
-    return NoticeResult::Shown;
+    return true;
 }

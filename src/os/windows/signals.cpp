@@ -53,6 +53,9 @@ void Released()
 
 }  // namespace
 
+// Windows has no file size limit of the user's, and no signal for it.
+void IgnoreFileSizeSignal() {}
+
 void HoldSignals()
 {
     Released();

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog/msgbox.h"
+#include "msgbox/msgbox.h"
 #include "gfx/display.h"
 #include "gfx/graph.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/devices/keyboard.h"
 #include "support/machine_fixture.h"
 #include "support/recorder.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 // Hands out its keys one at a time; once they are used up it fails the test and sends Esc
 // until the box ends.

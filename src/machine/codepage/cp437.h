@@ -1,5 +1,5 @@
 // The palmtop's 8-bit characters (code page 437) against the host's UTF-8, both ways. Header
-// only, because the window and the terminal view live in different libraries and both need it.
+// only: the DOS names of host files, the window and the terminal view all need it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "gfx/graph.h"
 #include "support/machine_fixture.h"
 #include "machine/devices/keyboard.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialog/msgbox.h"
+#include "msgbox/msgbox.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "gfx/graph.h"
 #include "items/button.h"
 #include "items/edit.h"
-#include "sys/keys.h"
+#include "keys/keys.h"
 #include "sys/mem.h"
 
 namespace {

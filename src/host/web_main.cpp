@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "frontend/web/web_frontend.h"
 #include "machine/dos/dos.h"
-#include "machine/host_notes.h"
+#include "machine/notes/host_notes.h"
 #include "machine/machine.h"
 #include "os/file.h"
 #include "os/folder.h"

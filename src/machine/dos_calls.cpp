@@ -1,5 +1,5 @@
 // The palmtop's names for the DOS services, each forwarding to the machine's DOS.
-#include "machine/dos/dos.h"
+#include "machine/dos_calls.h"
 
 #include "machine/machine.h"
 
@@ -8,7 +8,10 @@ Dos& D() { return TheMachine().DosDrives(); }
 }
 
 DosFile* DosFopen(const char* path, const char* mode) { return D().Fopen(path, mode); }
-DosFile* DosFopenReplace(const char* path, const char* mode) { return D().FopenReplace(path, mode); }
+DosFile* DosFopenReplace(const char* path, const char* mode, uint32_t maxBytes)
+{
+    return D().FopenReplace(path, mode, maxBytes);
+}
 DosFile* DosFopenBounded(const char* path, const char* mode, uint32_t maxBytes)
 {
     return D().FopenBounded(path, mode, maxBytes);

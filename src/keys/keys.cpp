@@ -1,4 +1,4 @@
-#include "sys/keys.h"
+#include "keys/keys.h"
 
 #include <cstdlib>
 
