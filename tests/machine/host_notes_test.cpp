@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "os/folder.h"
+
 namespace {
 
 // Notes are process-wide and other tests in this program leave some behind.
@@ -74,7 +76,7 @@ TEST(ShownPath, OddNamesAreQuotedAsGnuToolsQuoteThem)
         {"nothing", "", "''"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ShownPath(c.path), c.shown) << c.text;
+        EXPECT_EQ(ShownPath(c.path), os::NativePath(c.shown)) << c.text;
 }
 
 TEST_F(HostNotes, APathIsQuotedInItsLineAndKeptAsItIsForTheDesktop)
@@ -83,8 +85,8 @@ TEST_F(HostNotes, APathIsQuotedInItsLineAndKeptAsItIsForTheDesktop)
     HostNote(NoteKind::Info, "read ", "/c/envtune.cfg");
     HostNote(NoteKind::Warning, "", "/c/big cfg", " is larger than 1 MiB");
     EXPECT_EQ(HostNotedPaths(NoteKind::Info, "wrote "), (std::vector<std::string>{"/c/a\nb/note.env"}));
-    EXPECT_EQ(Flushed(false), "envtune: wrote '/c/a'$'\\n''b/note.env'\nenvtune: read /c/envtune.cfg\n"
-                              "envtune: '/c/big cfg' is larger than 1 MiB\n");
+    EXPECT_EQ(Flushed(false), os::NativePath("envtune: wrote '/c/a'$'\\n''b/note.env'\nenvtune: read /c/envtune.cfg\n"
+                                             "envtune: '/c/big cfg' is larger than 1 MiB\n"));
 }
 
 // A failed save decides over a normal end and keys that ran out, then output that could not be

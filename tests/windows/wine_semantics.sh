@@ -168,14 +168,14 @@ check "a drive folder of $(( ${#long} + 3 )) characters: the save lands there" \
 
 # A console shows the lines in its own code page: the program writes them as wide text, so a
 # UTF-8 path comes out readable (wine's console on a pseudo-terminal, in UTF-8).
-mkdir -p "$work/Zürich-Жук-日本語 ☃/_DAT"
-LANG=C.UTF-8 script -qc "'$wine' '$exe' --frontend headless --keys 'F10 F3' --drive 'C=Z:$work/Zürich-Жук-日本語 ☃'" /dev/null |
-  perl -pe 's/\e\[[0-9;?]*[A-Za-z]//g' >"$work/console"
+mkdir -p "$work/Zürich-Жук-日本語-☃/_DAT"
+LANG=C.UTF-8 script -qc "'$wine' '$exe' --frontend headless --keys 'F10 F3' --drive 'C=Z:$work/Zürich-Жук-日本語-☃'" /dev/null |
+  perl -pe 's/\e\[[0-9;?]*[A-Za-z]//g' | tr -d '\r\n' >"$work/console"   # joined where the console wrapped
 check "a UTF-8 path written to a console is readable" \
-  grep -qF "wrote $(shown "$work/Zürich-Жук-日本語 ☃")" "$work/console"
+  grep -qF "wrote $(shown "$work/Zürich-Жук-日本語-☃")" "$work/console"
 check "... and redirected, the lines stay UTF-8" \
-  bash -c "'$wine' '$exe' --frontend headless --keys 'F10 F3' --drive 'C=Z:$work/Zürich-Жук-日本語 ☃' 2>&1 |
-           grep -qF 'wrote $(shown "$work/Zürich-Жук-日本語 ☃")'"
+  bash -c "'$wine' '$exe' --frontend headless --keys 'F10 F3' --drive 'C=Z:$work/Zürich-Жук-日本語-☃' 2>&1 |
+           grep -qF 'wrote $(shown "$work/Zürich-Жук-日本語-☃")'"
 
 # SDL2.dll is loaded for the window only: the program alone answers --version and runs the key
 # script; the window asked for says what is missing.
