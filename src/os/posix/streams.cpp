@@ -75,8 +75,6 @@ bool IsTerminal(int stream) { return isatty(stream) == 1; }
 
 void SetBinaryOutput() {}
 
-void LeaveOwnConsole() {}
-
 void WriteDescriptor(int fd, const char* bytes, size_t n) { WriteAll(fd, bytes, static_cast<ssize_t>(n)); }
 
 }  // namespace os
