@@ -74,6 +74,19 @@ TEST(KeyScript, QuotedTextTypesEachCharacterWithItsScanCode)
     }
 }
 
+// Empty quoted texts type nothing, however many follow one another, as a generated script may
+// have them.
+TEST(KeyScript, ALongRunOfEmptyQuotesTypesNothing)
+{
+    std::string script;
+    for (int i = 0; i < 1000000; ++i)
+        script += "\"\" ";
+    std::vector<KeyStep> steps;
+    std::string bad;
+    ASSERT_TRUE(ParseKeyScript(script + "Enter \"\"", &steps, &bad)) << bad;
+    EXPECT_EQ(Keys(steps), std::vector<uint16_t>{0x1C0D});
+}
+
 TEST(KeyScript, UnknownTokensAreRefusedByName)
 {
     struct Case {
