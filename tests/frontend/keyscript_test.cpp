@@ -98,6 +98,9 @@ TEST(KeyScript, UnknownTokensAreRefusedByName)
         {"A-ab", "A-ab"},         {"0x", "0x"},        {"0x12345", "0x12345"}, {"0xG1", "0xG1"},
         {"F11", "F11"},           {"shot=", "shot="},  {"\"abc", "\"abc"},   {R"("a\nb")", R"("a\nb")"},
         {R"("ab"c)", R"("ab"c)"}, {"Enter, Esc", "Enter,"},
+        // A bad quote is named up to its first white space, wherever the fault lies.
+        {"\"a b", "\"a"},           {R"("a b\x")", "\"a"},  {R"("a\)", R"("a\)"},  {"\"a\\ b\"", "\"a\\"},
+        {R"(Esc "ab""c")", R"("ab""c")"}, {"\"a\"\r\nEsc\t\"b", "\"b"},
     };
     for (const Case& c : cases) {
         std::vector<KeyStep> steps;
