@@ -10,6 +10,7 @@
 
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
+#include "machine/notes/host_notes.h"
 #include "machine/screen/framebuffer.h"
 
 namespace {
@@ -131,6 +132,9 @@ TEST(KeyScriptDeath, ABadScriptExitsWithStatus2NamingTheToken)
 
 class HeadlessTest : public ::testing::Test {
 protected:
+    // A failed shot of an earlier test would decide this one's status.
+    void SetUp() override { TakeHostNotes(); }
+
     std::unique_ptr<HeadlessFrontend> Make(const char* script)
     {
         KeyScript keyScript;
