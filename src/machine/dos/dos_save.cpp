@@ -123,6 +123,17 @@ int CreateLive(os::Host& host, const std::string& path, uint32_t permissions, os
     return error;
 }
 
+// A file the superuser makes in a user's folder is the folder owner's, as that user's own save
+// would have made it: a root-owned file there would refuse the user's next save.
+void GiveNewFileAway(os::Host& host, os::Handle h, const std::string& folder, const os::FileInfo& made)
+{
+    os::FileInfo owner;
+    if (host.EffectiveUser() != 0 || host.PathInfo(folder, true, &owner) != 0)
+        return;
+    if (owner.owner != made.owner || owner.group != made.group)
+        host.SetOwner(h, owner.owner, owner.group);
+}
+
 int OpenTemporary(const std::string& folder, uint32_t permissions, DosFile* f)
 {
     static unsigned counter = 0;
@@ -141,6 +152,8 @@ int OpenTemporary(const std::string& folder, uint32_t permissions, DosFile* f)
         if (f->tempInfo.owner != f->targetInfo.owner || f->tempInfo.group != f->targetInfo.group)
             f->ops->SetOwner(f->handle, f->targetInfo.owner, f->targetInfo.group);
         f->ops->SetPermissions(f->handle, permissions);
+    } else if (!f->targetHeld) {
+        GiveNewFileAway(*f->ops, f->handle, folder, f->tempInfo);
     }
     return 0;
 }
@@ -279,6 +292,7 @@ int16_t Dos::OpenReplacement(const Resolved& r, DosFile* f)
         NoteFailedSave(f->targetHost, os::ErrorText(f->tempError == EEXIST ? error : f->tempError));
         return DOSERR_ACCESS_DENIED;
     }
+    GiveNewFileAway(*host_, f->handle, folder, f->tempInfo);
     f->newTarget = true;
     f->tempHost = f->targetHost;
     return 0;
