@@ -196,7 +196,9 @@ bool Dos::InsideDrives(const std::string& hostFolder) const
         if (!d.mapped)
             continue;
         std::string root = host_->RealPath(d.host);
-        if (!root.empty() && !real.empty() && (real == root || real.compare(0, root.size() + 1, root + "/") == 0))
+        // A drive at a tree's root ("/", "C:/") ends in its slash already.
+        const std::string within = !root.empty() && root.back() == '/' ? root : root + "/";
+        if (!root.empty() && !real.empty() && (real == root || real.compare(0, within.size(), within) == 0))
             return true;
     }
     return false;
