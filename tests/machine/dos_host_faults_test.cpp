@@ -289,3 +289,38 @@ TEST(DosHostFaults, ATextLargerThanItsReaderTakesIsNotWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// A file read within a bound is read to be written back: where the disk fails part way, what
+// the run would write holds only what it read, so the file stays as it is for the run.
+TEST(DosHostFaults, AFileThatCouldNotBeReadWholeIsNotWrittenOver)
+{
+    struct Case {
+        const char* text;
+        int failingRead;   // which read of the file fails
+    };
+    const Case cases[] = {{"at its first read", 1}, {"after its first block", 2}};
+    const std::string old = "[Other]\r\nKeep=1\r\n" + std::string(6000, ';') + "\r\n";
+    for (const Case& c : cases) {
+        HostRun run;
+        run.drive.Write("ENVTUNE.CFG", old);
+        run.host.FailCalls(TestHost::READ, c.failingRead, 1, EIO);
+        DosFile* f = DosFopenBounded("C:\\ENVTUNE.CFG", "r", 1u << 20);
+        ASSERT_NE(f, nullptr) << c.text;
+        char line[300];
+        while (DosFgets(line, sizeof line, f)) {
+        }
+        EXPECT_EQ(DosFclose(f), EOF) << c.text;
+        const std::string path = run.drive.Host("ENVTUNE.CFG");
+        EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{path + " could not be read (Input/output error): left as it was"})
+            << c.text;
+        EXPECT_EQ(Save("C:\\ENVTUNE.CFG", "[Settings]\nPageLength=60\n", 1u << 20), -1) << c.text;
+        EXPECT_TRUE(run.drive.Read("ENVTUNE.CFG") == old) << c.text << ": written over";
+        EXPECT_TRUE(TakeHostNotes().empty()) << c.text;
+        // Another file is saved as ever.
+        EXPECT_EQ(Save("C:\\OTHER.CFG", "[Settings]\n", 1u << 20), 0) << c.text;
+    }
+}
+
+}  // namespace
