@@ -112,6 +112,9 @@ TEST(DosHostFaults, EachErrorAtEachStepOfASaveGivesItsReasonAndKeepsAGoodCopy)
          "Input/output error"},
         {"in place, the cut fails: the old bytes go back", {noTemporary, {TestHost::TRUNCATE, 1, 1, EIO}}, EOF,
          kOld.c_str(), "Input/output error"},
+        {"in place, no byte goes in and the disk fails: nothing to put back",
+         {noTemporary, {TestHost::WRITE_AT, 1, 1, EIO}, {TestHost::TRUNCATE, 1, -1, EIO}}, EOF, kOld.c_str(),
+         "Input/output error"},
         {"in place, neither the new bytes nor the old go in", {noTemporary, {TestHost::WRITE_AT, 1, 2, EIO, true}}, EOF,
          nullptr, "Input/output error; the old text could not be put back"},
     };
