@@ -66,12 +66,13 @@ int CheckTarget(const DosFile& f)
 int SyncFolder(os::Host& host, const std::string& folder)
 {
     os::Handle h;
-    if (host.OpenFolder(folder, &h) != 0)
-        return 0;
-    int error = host.Sync(h);
-    host.Close(h);
-    // Some file systems take no sync of a folder at all; what only a failing or full disk gives
-    // means the name may be lost.
+    int error = host.OpenFolder(folder, &h);
+    if (!error) {
+        error = host.Sync(h);
+        host.Close(h);
+    }
+    // Some file systems take no sync of a folder at all, and a folder may not be open to us; what
+    // only a failing or full disk gives, at the open or the sync, means the name may be lost.
     return error == EIO || os::OutOfSpace(error) || error == EROFS ? error : 0;
 }
 
