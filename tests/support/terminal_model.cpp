@@ -117,8 +117,9 @@ bool ModelTerminal::Kitty(const std::string& command, std::string* why)
     if (keys["a"] == "q")
         return true;
     if (keys["a"] == "d") {
+        const bool all = keys["d"] == "A" || keys["d"] == "a";
         const int id = std::atoi(keys["i"].c_str());
-        std::erase_if(placements_, [id](const Placement& p) { return p.id == id; });
+        std::erase_if(placements_, [&](const Placement& p) { return all || p.id == id; });
         return true;
     }
     if (keys.count("a")) {

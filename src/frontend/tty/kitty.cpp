@@ -15,12 +15,14 @@ constexpr int kFirstImageId = 0x454E0000;
 constexpr size_t kChunk = 4096;   // the protocol's largest piece of data
 }  // namespace
 
-void AppendKittyBand(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int band,
+void AppendKittyClear(std::string* out) { *out += "\x1b_Ga=d,d=A,q=2\x1b\\"; }
+
+void AppendKittyBand(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int cellRow,
                      bool replace)
 {
-    const int id = kFirstImageId + band;
-    const int w = 640 * l.scale, h = std::min(kKittyBandRows, 200 - band * kKittyBandRows) * l.scale;
-    const int top = l.y0 + band * kKittyBandRows * l.scale;
+    const int id = kFirstImageId + cellRow;
+    const int top = std::max(l.y0, cellRow * l.cellH);
+    const int w = 640 * l.scale, h = std::min(l.y0 + 200 * l.scale, (cellRow + 1) * l.cellH) - top;
     std::string rgb;
     rgb.reserve(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
     const Rgb colours[3] = {p.off, p.on, p.surround};
