@@ -185,17 +185,22 @@ size_t RoundsAsked(const std::string& output)
 
 std::function<void(PtyRun&)> AnswerEachRound(std::function<std::string()> replies, int delayMs)
 {
+    return AnswerEachRound(std::move(replies), [delayMs] { return delayMs; });
+}
+
+std::function<void(PtyRun&)> AnswerEachRound(std::function<std::string()> replies, std::function<int()> delayMs)
+{
     struct Seen {
         size_t scanned = 0;
     };
     auto seen = std::make_shared<Seen>();
-    return [replies = std::move(replies), delayMs, seen](PtyRun& run) {
+    return [replies = std::move(replies), delayMs = std::move(delayMs), seen](PtyRun& run) {
         const std::string& out = run.Output();
         // A question cut between two reads is found whole the next time.
         const size_t from = seen->scanned > 2 ? seen->scanned - 2 : 0;
         for (size_t at = out.find("\x1b[c", from); at != std::string::npos; at = out.find("\x1b[c", at + 1)) {
-            if (delayMs > 0)
-                run.WriteAfter(delayMs, replies());
+            if (const int ms = delayMs(); ms > 0)
+                run.WriteAfter(ms, replies());
             else
                 run.Write(replies());
             seen->scanned = at + 3;

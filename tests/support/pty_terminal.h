@@ -62,5 +62,7 @@ size_t RoundsAsked(const std::string& output);
 
 // Answers every round of questions with `replies`, `delayMs` after it was asked.
 std::function<void(PtyRun&)> AnswerEachRound(std::function<std::string()> replies, int delayMs = 0);
+// The same with a delay that may change between rounds.
+std::function<void(PtyRun&)> AnswerEachRound(std::function<std::string()> replies, std::function<int()> delayMs);
 // Answers the first round only, at once.
 std::function<void(PtyRun&)> AnswerWith(const std::string& replies);
