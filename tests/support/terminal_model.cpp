@@ -264,7 +264,7 @@ bool ScreenFromPixels(const std::vector<int>& rgb, int w, int h, Framebuffer* sc
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int v = rgb[static_cast<size_t>(y) * w + x];
-            if (Near(v, kGlass) || Near(v, kInk)) {
+            if (Near(v, kGlass)) {
                 x1 = std::min(x1, x);
                 y1 = std::min(y1, y);
                 x2 = std::max(x2, x);

@@ -55,6 +55,7 @@ private:
     std::string data_;                           // its data so far
 };
 
-// The palmtop's screen from the pixels: the rectangle that the palette's glass and ink span
-// must be 640 x 200 square blocks of one of them (sixel colours may be a step off the palette's).
+// The palmtop's screen from the pixels: the rectangle that the palette's glass spans (the
+// screen's edges are glass; a terminal's own colours may be near the ink, konsole's background
+// is) must be 640 x 200 square blocks of glass or ink (sixel colours may be a step off).
 bool ScreenFromPixels(const std::vector<int>& rgb, int w, int h, Framebuffer* screen, int* scale, std::string* why);
