@@ -114,15 +114,16 @@ bool ModelTerminal::Kitty(const std::string& command, std::string* why)
             keys[kv.substr(0, eq)] = kv.substr(eq + 1);
         at = comma + 1;
     }
-    if (keys["a"] == "q")
+    const std::string action = keys.count("a") ? keys["a"] : "";
+    if (action == "q")
         return true;
-    if (keys["a"] == "d") {
+    if (action == "d") {
         const bool all = keys["d"] == "A" || keys["d"] == "a";
         const int id = std::atoi(keys["i"].c_str());
         std::erase_if(placements_, [&](const Placement& p) { return all || p.id == id; });
         return true;
     }
-    if (keys.count("a")) {
+    if (!action.empty()) {
         first_ = keys;
         first_["row"] = std::to_string(row_);
         first_["col"] = std::to_string(col_);
