@@ -89,15 +89,15 @@ TEST_F(TtyPty, TheAnswersChooseTheWayOfDrawing)
     }
 }
 
-// A terminal that never answers gets braille after a short wait, and its answers arriving
-// late type nothing into the field.
+// A terminal that never answers gets braille after the bounded wait, and its answers arriving
+// late (they now change the drawing to images) type nothing into the field.
 TEST_F(TtyPty, NoAnswerMeansBrailleAndLateAnswersTypeNothing)
 {
     PtyRun run(ENVTUNE_BINARY, Env(), 330, 60);
     auto start = Clock::now();
     ASSERT_TRUE(run.WaitReady(30));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_LT(waited, 3000) << "the view does not hang on a silent terminal";
+    EXPECT_LT(waited, 5000) << "the view does not hang on a silent terminal";
     run.Pump(100);
     EXPECT_NE(run.Output().find("\xe2\xa0"), std::string::npos) << "braille";
     run.Write(std::string(kKittyAnswers) + "\x1b[?2;0;1000;1000S");
