@@ -1,7 +1,6 @@
 // The kitty graphics protocol: each band of the picture is one image of 24-bit pixels,
 // deflated (a two-colour picture shrinks to a few percent) as runs, in chunks of base64.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,15 +35,24 @@ void AppendRuns(RunDeflate* z, const uint8_t* row, const Rgb colours[2], int sca
     z->Run(colours[colour], run * scale);
 }
 
+// For each byte, how often its eight pixels change colour from left to right.
+struct Changes {
+    uint8_t in[256];
+    constexpr Changes() : in()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int k = 0; k < 7; ++k)
+                in[b] += (b >> k & 1) != (b >> (k + 1) & 1);
+    }
+};
+constexpr Changes kChanges;
+
 // The runs of one colour in a screen row.
 int RowRuns(const uint8_t* row)
 {
-    int runs = 1;
-    for (int i = 0; i < 80; ++i) {
-        runs += std::popcount(static_cast<unsigned>((row[i] ^ row[i] >> 1) & 0x7F));
-        if (i > 0)
-            runs += (row[i - 1] & 1) != row[i] >> 7;
-    }
+    int runs = 1 + kChanges.in[row[0]];
+    for (int i = 1; i < 80; ++i)
+        runs += kChanges.in[row[i]] + ((row[i - 1] & 1) != row[i] >> 7);
     return runs;
 }
 

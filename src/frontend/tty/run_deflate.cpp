@@ -119,6 +119,7 @@ std::vector<uint32_t> Codes(const std::vector<int>& lengths)
 RunDeflate::RunDeflate(std::string* out, int rowBytes)
     : out_(out), rowBytes_(rowBytes), pixelBack_(DistanceSymbol(3)), rowBack_(DistanceSymbol(rowBytes))
 {
+    tokens_.reserve(4096);
     out_->push_back(0x78);   // deflate, 32 KiB window
     out_->push_back(0x01);   // no dictionary, the header's check bits
 }
@@ -236,13 +237,12 @@ void RunDeflate::Finish()
     }
     const std::vector<uint32_t> litCodes = Codes(litLengths), distCodes = Codes(distLengths);
     for (const Token& t : tokens_) {
+        // A code and its extra bits in one go: at most 15 and 13 bits.
         const Symbol& l = t.literalOrLength;
-        Put(litCodes[l.symbol], litLengths[l.symbol]);
-        Put(l.extra, l.extraBits);
-        if (t.distance.symbol != 0xFF) {
-            Put(distCodes[t.distance.symbol], distLengths[t.distance.symbol]);
-            Put(t.distance.extra, t.distance.extraBits);
-        }
+        Put(litCodes[l.symbol] | static_cast<uint32_t>(l.extra) << litLengths[l.symbol], litLengths[l.symbol] + l.extraBits);
+        if (const Symbol& d = t.distance; d.symbol != 0xFF)
+            Put(distCodes[d.symbol] | static_cast<uint32_t>(d.extra) << distLengths[d.symbol],
+                distLengths[d.symbol] + d.extraBits);
     }
     Put(litCodes[256], litLengths[256]);
     for (; bits_ > 0; bits_ -= 8, acc_ >>= 8)
