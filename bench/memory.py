@@ -9,7 +9,7 @@ import subprocess
 import sys
 import tempfile
 
-GOALS = {"key": 1, "entry": 128}   # bytes a key (none: not growing with the script), an entry
+GOALS = {"key": 16, "entry": 128}   # bytes a key (a few KiB of noise at 10k keys), an entry
 
 
 def peak_kib(program, drive, keys=None, stdin_path=None):

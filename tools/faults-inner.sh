@@ -91,6 +91,20 @@ then ok "a full disk that the new text does not fit: old file kept, status 5, re
 else fail "no room: status $status, $(wc -c <"$d/_DAT/NOTE.ENV") bytes: $(cat "$work/err")"; fi
 undo "$d"
 
+# A piped key script larger than the room in the temporary files' folder, which fills in the
+# middle of a block read: what the temporary file took comes back into memory and the rest
+# follows, every byte once (a byte lost or read twice among the empty quotes is a bad token).
+d="$work/m/piped"; mkdir -p "$d"; seed "$d"
+mount -t tmpfs -o size=100k tmpfs /tmp
+awk 'BEGIN { for (i = 0; i < 250000; i++) printf "\"\" "; }' >"$work/piped.keys"
+printf 'F10 F3 Enter\r\n' >>"$work/piped.keys"
+(cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" env -u ENVTUNE_KEYS "$envtune" -q <"$work/piped.keys" >/dev/null 2>"$work/err")
+status=$?
+n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
+if [ $status -eq 0 ] && [ "$n" = new ] && [ "$c" = new ]; then ok "a piped script past the room for its temporary file is used whole"
+else fail "piped past a full folder: status $status, NOTE.ENV $n, envtune.cfg $c: $(cat "$work/err")"; fi
+umount -l /tmp; undo "$d"
+
 # A complete new NOTE.ENV that can neither be renamed over the file (mounted on its own) nor be
 # written into it (its full file system has no block for it) stays where the line names it, also
 # when the run then saves envtune.cfg into the same folder (started in C:\_DAT).

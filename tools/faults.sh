@@ -3,7 +3,8 @@
 # full tmpfs, an immutable folder, a file size limit (ulimit -f), the superuser saving into a
 # user's drive, another run holding the save lock (let go, and stalled), power cuts on XFS (its
 # shutdown without a log flush, where the kernel has XFS), random SIGTERM and SIGKILL during
-# saves on each path, and a second run in a PID namespace of its own. After every run NOTE.ENV and envtune.cfg each hold
+# saves on each path, a second run in a PID namespace of its own, and a piped key script larger
+# than the room for its temporary file. After every run NOTE.ENV and envtune.cfg each hold
 # the old or the complete new bytes, a run ended by SIGTERM leaves no temporary, and a save that
 # fits the old files' space succeeds. Needs root for the mounts; elsewhere it says so and ends.
 #   tools/faults.sh [BUILD_DIR] [KILLS_PER_PATH]

@@ -100,6 +100,10 @@ TEST(SaveCrash, EveryCrashPointLeavesEachFileOldOrNewAndTheFinishedSaveOutlastsA
         {"both written in place, the configuration longer than before", true, "[Settings]\r\n", noTemporaries},
         {"NOTE.ENV in place after a full disk at its temporary, envtune.cfg by rename", true, kOldCfg,
          [](TestHost& h) { h.FailCalls(TestHost::WRITE_AT, 1, 1, ENOSPC, true); }},
+        {"both in place from complete temporaries that no rename takes", true, kOldCfg,
+         [](TestHost& h) { h.FailCalls(TestHost::RENAME, 1, -1, EACCES); }},
+        {"envtune.cfg in place after a full disk at its temporary", true, kOldCfg,
+         [](TestHost& h) { h.FailCalls(TestHost::WRITE_AT, 2, 1, ENOSPC, true); }},
     };
     for (const Scenario& s : scenarios) {
         // The save without a crash: the new texts, and how many calls there are to cut after.

@@ -67,30 +67,39 @@ TEST(FaultSave, TheSuperuserSavingIntoAUsersDriveLeavesTheUserTheirFiles)
     std::string why;
     if (!NobodyCanRun(&uid, &gid, &why))
         GTEST_SKIP() << "needs a run as another user: " << why;
-    Scratch s;
-    s.RunAs(uid, gid);   // the drive is the user's
-    const std::string note = s.Drive("_DAT/note.env"), cfg = s.Drive("envtune.cfg");
-    for (const auto& [path, mode] : {std::pair{note, 0600}, std::pair{cfg, 0640}}) {
-        WriteBytes(path, path == note ? kOldNote : kOldCfg);
-        ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)), 0) << path;
-        ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
+    // Files the user had keep their owner and mode; files the superuser makes there are the
+    // folder owner's, as the user's own save would have made them.
+    for (bool before : {true, false}) {
+        const char* text = before ? "the user's files there" : "no files before";
+        Scratch s;
+        s.RunAs(uid, gid);   // the drive is the user's
+        const std::string note = s.Drive("_DAT/note.env"), cfg = s.Drive("envtune.cfg");
+        for (const auto& [path, mode] : {std::pair{note, 0600}, std::pair{cfg, 0640}}) {
+            if (!before)
+                break;
+            WriteBytes(path, path == note ? kOldNote : kOldCfg);
+            ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)), 0) << path;
+            ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
+        }
+        s.RunAsCaller();
+        ProcessResult r = s.Run(before ? "F10 F3" : "F10 F3 Enter");
+        ASSERT_EQ(r.status, 0) << text << "\n" << r.err;
+        for (const auto& [path, mode] : {std::pair{note, 0600}, std::pair{cfg, 0640}}) {
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0) << text << ": " << path;
+            EXPECT_EQ(st.st_uid, static_cast<uid_t>(uid)) << text << ": " << path << ": owner";
+            EXPECT_EQ(st.st_gid, static_cast<gid_t>(gid)) << text << ": " << path << ": group";
+            if (before) {
+                EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << text << ": " << path << ": mode";
+            }
+        }
+        // The user's own next save goes through, and they read their file.
+        s.RunAs(uid, gid);
+        r = s.Run("F10 F3");
+        EXPECT_EQ(r.status, 0) << text << "\n" << r.err;
+        EXPECT_EQ(r.err, FileLines({"read " + cfg, "wrote " + note, "wrote " + cfg})) << text;
+        EXPECT_EQ(Temporaries(s), "") << text;
     }
-    s.RunAsCaller();
-    ProcessResult r = s.Run("F10 F3");
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const auto& [path, mode] : {std::pair{note, 0600}, std::pair{cfg, 0640}}) {
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
-        EXPECT_EQ(st.st_uid, static_cast<uid_t>(uid)) << path << ": owner";
-        EXPECT_EQ(st.st_gid, static_cast<gid_t>(gid)) << path << ": group";
-        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(mode)) << path << ": mode";
-    }
-    // The user's own next save goes through, and they read their file.
-    s.RunAs(uid, gid);
-    r = s.Run("F10 F3");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, FileLines({"read " + cfg, "wrote " + note, "wrote " + cfg}));
-    EXPECT_EQ(Temporaries(s), "");
 }
 
 // A configuration that its reader took (at most 1 MiB) but that would be larger written back

@@ -2,6 +2,7 @@
 // the script is then used to its end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e.h"
@@ -45,6 +46,35 @@ TEST(PipedKeys, ALongScriptIsUsedToItsEnd)
     ProcessResult r = RunPiped(s, Tabs(100000) + "F10 F3\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBytes(s.Drive("_DAT/note.env")).size(), 168u) << r.err;
+}
+
+// A piped script that runs out says where the keys came from, and that it gave none when it gave
+// no key: only white space (CRLF lines, as a Windows editor writes them), or only a shot.
+TEST(PipedKeys, ARunOutScriptSaysWhetherStandardInputGaveAnyKey)
+{
+    const std::string ended = "envtune: key script exhausted: standard input, where the keys came from, has ended\n";
+    const std::string none = "envtune: no keys: with no window and no terminal the keys come from standard input, "
+                             "which was empty or closed (pipe a key script in, or give one with --keys or "
+                             "ENVTUNE_KEYS)\n";
+    struct Case {
+        const char* text;
+        std::string script;
+        const std::string& err;
+    };
+    Scratch s;
+    const std::string shot = s.Temp("only.png");
+    const Case cases[] = {
+        {"keys, then the end", "Tab\r\nTab", ended},
+        {"a shot, then keys", "shot=" + s.Temp("first.png") + " Tab", ended},
+        {"only white space", " \r\n\t\r\n", none},
+        {"only a shot", "shot=" + shot + "\r\n", none},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = RunPiped(s, c.script);
+        EXPECT_EQ(r.status, 3) << c.text;
+        EXPECT_EQ(r.err, c.err) << c.text;
+    }
+    EXPECT_TRUE(std::filesystem::exists(shot)) << "the shot was taken before the script ran out";
 }
 
 }  // namespace

@@ -17,90 +17,13 @@
 #include "machine/screen/framebuffer.h"
 #include "support/golden.h"
 #include "support/temp_drive.h"
+#include "support/terminal_model.h"
 #include "support/x11_process.h"
+#include "support/xwd.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// An X window dump (xwd) of a 24-bit screen as 0xRRGGBB pixels.
-struct Capture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> rgb;
-};
-
-bool ReadXwd(const std::string& bytes, Capture* c, std::string* why)
-{
-    auto card = [&](size_t i) {
-        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + i * 4);
-        return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-    };
-    if (bytes.size() < 100)
-        return *why = "no dump", false;
-    const uint32_t headerSize = card(0), width = card(4), height = card(5), byteOrder = card(7), bpp = card(11),
-                   bytesPerLine = card(12), ncolors = card(19);
-    const size_t data = headerSize + static_cast<size_t>(ncolors) * 12;
-    if (bpp != 32 || bytes.size() < data + static_cast<size_t>(bytesPerLine) * height)
-        return *why = "not a 32-bit dump of the whole screen", false;
-    c->w = static_cast<int>(width);
-    c->h = static_cast<int>(height);
-    c->rgb.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + data + y * bytesPerLine + x * 4);
-            uint32_t v = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16) : (p[3] | p[2] << 8 | p[1] << 16);
-            c->rgb[y * width + x] = v & 0xFFFFFF;
-        }
-    return true;
-}
-
-// Sixel colours are percentages, so a terminal's colour may be one step off the palette's.
-bool Near(uint32_t v, uint32_t want)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>(v >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) > 4)
-            return false;
-    return true;
-}
-constexpr uint32_t kGlass = 0xA7B396, kInk = 0x232A26;
-
-// The picture in the capture: the rectangle the glass colour spans, 640 x 200 square blocks of
-// the glass or the ink colour.
-bool ScreenFromCapture(const Capture& c, Framebuffer* screen, int* scale, std::string* why)
-{
-    int x1 = c.w, y1 = c.h, x2 = -1, y2 = -1;
-    for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x)
-            if (Near(c.rgb[static_cast<size_t>(y) * c.w + x], kGlass)) {
-                x1 = std::min(x1, x);
-                y1 = std::min(y1, y);
-                x2 = std::max(x2, x);
-                y2 = std::max(y2, y);
-            }
-    if (x2 < 0)
-        return *why = "no picture on the display", false;
-    const int w = x2 - x1 + 1, h = y2 - y1 + 1, s = w / 640;
-    *scale = s;
-    if (s < 1 || w != 640 * s || h != 200 * s)
-        return *why = "the glass spans " + std::to_string(w) + " x " + std::to_string(h), false;
-    std::memset(screen->MutableBits(), 0, Framebuffer::kStride * Framebuffer::kHeight);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 640; ++x) {
-            int ink = -1;
-            for (int dy = 0; dy < s; ++dy)
-                for (int dx = 0; dx < s; ++dx) {
-                    const uint32_t v = c.rgb[static_cast<size_t>(y1 + y * s + dy) * c.w + x1 + x * s + dx];
-                    const int here = Near(v, kInk) ? 1 : Near(v, kGlass) ? 0 : -2;
-                    if (here == -2 || (ink >= 0 && here != ink))
-                        return *why = "screen pixel (" + std::to_string(x) + "," + std::to_string(y) +
-                                      ") is not one square block of glass or ink", false;
-                    ink = here;
-                }
-            if (ink == 1)
-                screen->MutableBits()[y * Framebuffer::kStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        }
-    return true;
-}
 
 class TtyXterm : public ::testing::Test {
 protected:
@@ -151,10 +74,8 @@ protected:
         auto end = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < end) {
             std::string dump;
-            Capture capture;
             Framebuffer seen;
-            if (RunHelper({xwd_, "-root", "-silent"}, X(), &dump) == 0 && ReadXwd(dump, &capture, why) &&
-                ScreenFromCapture(capture, &seen, scale, why)) {
+            if (RunHelper({xwd_, "-root", "-silent"}, X(), &dump) == 0 && DumpShows(dump, &seen, scale, why)) {
                 int n = PixelsDiffering(seen, expected);
                 if (n == 0 && (wantScale == 0 || *scale == wantScale))
                     return true;
@@ -233,11 +154,9 @@ TEST_F(TtyXterm, ATooSmallStartIsMendedByEnlarging)
     std::string why;
     int scale = 0;
     std::string dump;
-    Capture capture;
     Framebuffer seen;
     ASSERT_EQ(RunHelper({xwd_, "-root", "-silent"}, X(), &dump), 0);
-    ASSERT_TRUE(ReadXwd(dump, &capture, &why)) << why;
-    EXPECT_FALSE(ScreenFromCapture(capture, &seen, &scale, &why)) << "no picture in 80 x 24 cells";
+    EXPECT_FALSE(DumpShows(dump, &seen, &scale, &why)) << "no picture in 80 x 24 cells";
     EXPECT_EQ(RunHelper({xdotool_, "key", "7"}, X()), 0);
 
     struct Step {

@@ -10,6 +10,7 @@
 
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
+#include "machine/notes/host_notes.h"
 #include "machine/screen/framebuffer.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST(KeyScript, QuotedTextTypesEachCharacterWithItsScanCode)
     }
 }
 
+// Empty quoted texts type nothing, however many follow one another, as a generated script may
+// have them.
+TEST(KeyScript, ALongRunOfEmptyQuotesTypesNothing)
+{
+    std::string script;
+    for (int i = 0; i < 1000000; ++i)
+        script += "\"\" ";
+    std::vector<KeyStep> steps;
+    std::string bad;
+    ASSERT_TRUE(ParseKeyScript(script + "Enter \"\"", &steps, &bad)) << bad;
+    EXPECT_EQ(Keys(steps), std::vector<uint16_t>{0x1C0D});
+}
+
 TEST(KeyScript, UnknownTokensAreRefusedByName)
 {
     struct Case {
@@ -85,6 +99,9 @@ TEST(KeyScript, UnknownTokensAreRefusedByName)
         {"A-ab", "A-ab"},         {"0x", "0x"},        {"0x12345", "0x12345"}, {"0xG1", "0xG1"},
         {"F11", "F11"},           {"shot=", "shot="},  {"\"abc", "\"abc"},   {R"("a\nb")", R"("a\nb")"},
         {R"("ab"c)", R"("ab"c)"}, {"Enter, Esc", "Enter,"},
+        // A bad quote is named up to its first white space, wherever the fault lies.
+        {"\"a b", "\"a"},           {R"("a b\x")", "\"a"},  {R"("a\)", R"("a\)"},  {"\"a\\ b\"", "\"a\\"},
+        {R"(Esc "ab""c")", R"("ab""c")"}, {"\"a\"\r\nEsc\t\"b", "\"b"},
     };
     for (const Case& c : cases) {
         std::vector<KeyStep> steps;
@@ -115,6 +132,9 @@ TEST(KeyScriptDeath, ABadScriptExitsWithStatus2NamingTheToken)
 
 class HeadlessTest : public ::testing::Test {
 protected:
+    // A failed shot of an earlier test would decide this one's status.
+    void SetUp() override { TakeHostNotes(); }
+
     std::unique_ptr<HeadlessFrontend> Make(const char* script)
     {
         KeyScript keyScript;

@@ -154,7 +154,7 @@ TEST(TtyBraille, TooSmallMessageIsCentredAndFits)
         const char* text;
         int cols, rows;
     };
-    const SizeCase cases[] = {{"a common terminal", 80, 24}, {"narrow", 30, 10}, {"one line", 200, 1}};
+    const SizeCase cases[] = {{"a common terminal", 80, 24}, {"narrow", 30, 10}, {"one line", 200, 1}, {"four lines", 100, 4}};
     for (const SizeCase& c : cases) {
         std::string out;
         AppendTooSmall(&out, c.cols, c.rows);
@@ -169,6 +169,9 @@ TEST(TtyBraille, TooSmallMessageIsCentredAndFits)
             EXPECT_NE(all.find("this terminal has " + std::to_string(c.cols) + " x " + std::to_string(c.rows)),
                       std::string::npos) << c.text;
             EXPECT_NE(all.find("font smaller"), std::string::npos) << c.text << ": says how";
+        }
+        if (c.cols >= 64 && c.rows >= 5) {
+            EXPECT_NE(all.find("--tty-graphics sixel"), std::string::npos) << c.text << ": names the images";
         }
     }
     std::string out;

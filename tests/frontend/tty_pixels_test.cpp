@@ -42,6 +42,43 @@ TEST(TtyPixels, LargestWholeScaleCentredWithTheLastRowFree)
     }
 }
 
+// A sixel update is whole six-pixel bands from a cell's corner, covering the rows asked for,
+// never into the last text row: where rounding down would reach it, the update starts a cell
+// higher instead.
+TEST(TtyPixels, SixelUpdatesAreWholeBandsFromACellCorner)
+{
+    struct Case {
+        const char* text;
+        int cellH, usableH, top, bottom;
+        int wantTop, wantBottom;
+    };
+    const Case cases[] = {
+        {"a cell row of 17", 17, 442, 34, 51, 34, 52},
+        {"already whole bands", 12, 480, 24, 48, 24, 48},
+        {"three cell rows of 13", 13, 507, 39, 78, 39, 81},
+        {"the last cell row above the free one", 17, 442, 425, 442, 340, 442},
+        {"no limit known", 17, 0, 425, 442, 425, 443},
+    };
+    for (const Case& c : cases) {
+        PixelLayout l;
+        l.cellW = 8;
+        l.cellH = c.cellH;
+        l.usableH = c.usableH;
+        l.scale = 1;
+        int top = c.top, bottom = c.bottom;
+        SixelRows(l, &top, &bottom);
+        EXPECT_EQ(top, c.wantTop) << c.text;
+        EXPECT_EQ(bottom, c.wantBottom) << c.text;
+        EXPECT_EQ(top % c.cellH, 0) << c.text;
+        EXPECT_EQ((bottom - top) % 6, 0) << c.text;
+        EXPECT_LE(top, c.top) << c.text;
+        EXPECT_GE(bottom, c.bottom) << c.text;
+        if (c.usableH) {
+            EXPECT_LE(bottom, c.usableH) << c.text;
+        }
+    }
+}
+
 // What the too-small message names is a size at which the picture fits; where the window would
 // hold it but the terminal's largest image does not, that limit is named instead.
 TEST(TtyPixels, ShortfallNamesASizeThatWorks)

@@ -195,6 +195,14 @@ TEST_F(DosFileTest, AReplacementKeepsTheModeFollowsLinksAndSparesReadOnlyFiles)
     EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{"could not write " + drive.Host("OUT.TXT") +
                                                         ": it is a symbolic link to " + fs::canonical(drive.Outside()).string() +
                                                         "/SECRET.TXT, outside every drive (map that folder as a drive to save there)"});
+    // Within a drive mapped at the host's root, as every file is, the link is followed.
+    dos().MapDrive('D', "/");
+    f = DosFopenReplace("c:\\out.txt", "wb");
+    ASSERT_NE(f, nullptr) << testing::PrintToString(TakeHostNotes());
+    DosFputs("through\n", f);
+    EXPECT_EQ(DosFclose(f), 0);
+    EXPECT_EQ(ReadHostFile(drive.Outside() + "/SECRET.TXT"), "through\n");
+    TakeHostNotes();
     drive.Write("_DAT/keep.txt", "new\r\n");
 
     fs::permissions(drive.Host("_DAT/keep.txt"), fs::perms::owner_read);

@@ -93,4 +93,44 @@ TEST_F(DosFindTest, NamesDifferingOnlyInCaseAreOneEntry)
     EXPECT_EQ(DosFindNext(&find), DOSERR_NO_MORE_FILES);
 }
 
+// Two searches in turn, each taking the folder's listing from the other: each goes on where it
+// was, in byte order of the DOS names, "." and ".." first in a subdirectory.
+TEST_F(DosFindTest, SearchesInTurnEachGoOnWhereTheyWere)
+{
+    for (const char* name : {"~Z.TXT", "_B.TXT", "1.TXT", "a1.txt", "a.txt", "A-B.TXT"})
+        drive.Write(std::string("_DAT/Sub/") + name, "x");
+    struct Case {
+        const char* text;
+        const char* other;   // the mask of the search that runs between each two names
+        uint16_t otherAttr;
+    };
+    const Case cases[] = {
+        {"another folder", "c:\\_dat\\*.ndb", 0},
+        {"the same folder, another mask", "c:\\_dat\\sub\\a*.*", 0},
+        {"the same folder and mask", "c:\\_dat\\sub\\*.*", DOSATTR_DIRECTORY},
+    };
+    auto add = [](std::string* names, const DosFindData& f) {
+        *names += std::string(names->empty() ? "" : " ") + f.name + ((f.attrib & DOSATTR_DIRECTORY) ? "/" : "");
+    };
+    for (const Case& c : cases) {
+        DosFindData mine, other;
+        std::string got, others;
+        int16_t r = DosFindFirst("c:\\_dat\\sub\\*.*", DOSATTR_DIRECTORY, &mine);
+        int16_t o = DosFindFirst(c.other, c.otherAttr, &other);
+        while (r == 0 || o == 0) {
+            if (r == 0) {
+                add(&got, mine);
+                r = DosFindNext(&mine);
+            }
+            if (o == 0) {
+                add(&others, other);
+                o = DosFindNext(&other);
+            }
+        }
+        EXPECT_EQ(got, "./ ../ 1.TXT A-B.TXT A.TXT A1.TXT _B.TXT ~Z.TXT") << c.text;
+        EXPECT_EQ(r, DOSERR_NO_MORE_FILES) << c.text;
+        EXPECT_EQ(others, Find(c.other, c.otherAttr)) << c.text;
+    }
+}
+
 }  // namespace

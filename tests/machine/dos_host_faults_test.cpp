@@ -97,6 +97,9 @@ TEST(DosHostFaults, EachErrorAtEachStepOfASaveGivesItsReasonAndKeepsAGoodCopy)
         {"an I/O error at the folder's sync", {{TestHost::SYNC, 2, 1, EIO}}, EOF, "new\r\n", "Input/output error" + folderSync},
         {"a full disk at the folder's sync", {{TestHost::SYNC, 2, 1, ENOSPC}}, EOF, "new\r\n",
          "No space left on device" + folderSync},
+        {"an I/O error opening the folder for its sync", {{TestHost::OPEN_FOLDER, 2, 1, EIO}}, EOF, "new\r\n",
+         "Input/output error" + folderSync},
+        {"a folder that cannot be opened for its sync", {{TestHost::OPEN_FOLDER, 2, 1, EACCES}}, 0, "new\r\n", ""},
         {"a folder that takes no sync", {{TestHost::SYNC, 2, 1, EINVAL}}, 0, "new\r\n", ""},
         {"no lock to be had", {{TestHost::LOCK, 1, 1, ENOLCK}}, -1, kOld.c_str(), "No locks available"},
         {"the folder cannot be opened for its lock", {{TestHost::OPEN_FOLDER, 1, 1, EIO}}, -1, kOld.c_str(),
@@ -112,6 +115,9 @@ TEST(DosHostFaults, EachErrorAtEachStepOfASaveGivesItsReasonAndKeepsAGoodCopy)
          "Input/output error"},
         {"in place, the cut fails: the old bytes go back", {noTemporary, {TestHost::TRUNCATE, 1, 1, EIO}}, EOF,
          kOld.c_str(), "Input/output error"},
+        {"in place, no byte goes in and the disk fails: nothing to put back",
+         {noTemporary, {TestHost::WRITE_AT, 1, 1, EIO}, {TestHost::TRUNCATE, 1, -1, EIO}}, EOF, kOld.c_str(),
+         "Input/output error"},
         {"in place, neither the new bytes nor the old go in", {noTemporary, {TestHost::WRITE_AT, 1, 2, EIO, true}}, EOF,
          nullptr, "Input/output error; the old text could not be put back"},
     };
@@ -285,6 +291,41 @@ TEST(DosHostFaults, ATextLargerThanItsReaderTakesIsNotWritten)
                 << c.text;
             EXPECT_EQ(run.drive.Read("_DAT/KEEP.TXT"), kOld) << c.text;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file read within a bound is read to be written back: where the disk fails part way, what
+// the run would write holds only what it read, so the file stays as it is for the run.
+TEST(DosHostFaults, AFileThatCouldNotBeReadWholeIsNotWrittenOver)
+{
+    struct Case {
+        const char* text;
+        int failingRead;   // which read of the file fails
+    };
+    const Case cases[] = {{"at its first read", 1}, {"after its first block", 2}};
+    const std::string old = "[Other]\r\nKeep=1\r\n" + std::string(6000, ';') + "\r\n";
+    for (const Case& c : cases) {
+        HostRun run;
+        run.drive.Write("ENVTUNE.CFG", old);
+        run.host.FailCalls(TestHost::READ, c.failingRead, 1, EIO);
+        DosFile* f = DosFopenBounded("C:\\ENVTUNE.CFG", "r", 1u << 20);
+        ASSERT_NE(f, nullptr) << c.text;
+        char line[300];
+        while (DosFgets(line, sizeof line, f)) {
+        }
+        EXPECT_EQ(DosFclose(f), EOF) << c.text;
+        const std::string path = run.drive.Host("ENVTUNE.CFG");
+        EXPECT_EQ(TakeHostNotes(), std::vector<std::string>{path + " could not be read (Input/output error): left as it was"})
+            << c.text;
+        EXPECT_EQ(Save("C:\\ENVTUNE.CFG", "[Settings]\nPageLength=60\n", 1u << 20), -1) << c.text;
+        EXPECT_TRUE(run.drive.Read("ENVTUNE.CFG") == old) << c.text << ": written over";
+        EXPECT_TRUE(TakeHostNotes().empty()) << c.text;
+        // Another file is saved as ever.
+        EXPECT_EQ(Save("C:\\OTHER.CFG", "[Settings]\n", 1u << 20), 0) << c.text;
     }
 }
 

@@ -134,6 +134,9 @@ bool IsSpace(int c) { return c >= 0 && std::isspace(c) != 0; }
 // No key token is longer; a file name of a shot is at most a host path.
 constexpr size_t kLongestToken = 4096 + 5;
 
+// What NextInQuote gives for a closing quote: the step is the next token's.
+constexpr int kQuoteEnded = 2;
+
 }  // namespace
 
 bool KeyScriptReader::Rewind()
@@ -170,7 +173,7 @@ int KeyScriptReader::NextInQuote(KeyStep* step, std::string* badToken)
         inQuote_ = false;
         if (chars_.Peek() >= 0 && !IsSpace(chars_.Peek()))
             return BadQuote(badToken);
-        return Next(step, badToken);
+        return kQuoteEnded;
     }
     if (c == '\\') {
         int e = chars_.Get();
@@ -187,37 +190,45 @@ int KeyScriptReader::NextInQuote(KeyStep* step, std::string* badToken)
     return 1;
 }
 
+// The token after a closing quote is read in this loop, not in a call from the quote, so that
+// a run of empty quotes takes no stack.
 int KeyScriptReader::Next(KeyStep* step, std::string* badToken)
 {
-    if (inQuote_)
-        return NextInQuote(step, badToken);
-    int c;
-    while (IsSpace(c = chars_.Get())) {
+    for (;;) {
+        if (inQuote_) {
+            int got = NextInQuote(step, badToken);
+            if (got != kQuoteEnded)
+                return got;
+        }
+        int c;
+        while (IsSpace(c = chars_.Get())) {
+        }
+        if (c < 0)
+            return 0;
+        token_.assign(1, static_cast<char>(c));
+        if (c == '"') {
+            inQuote_ = true;
+            quoteSpaced_ = false;
+            continue;
+        }
+        while ((c = chars_.Peek()) >= 0 && !IsSpace(c)) {
+            chars_.Get();
+            if (token_.size() < kLongestToken)
+                token_ += static_cast<char>(c);
+        }
+        uint16_t code;
+        if (token_.size() > 5 && token_.size() < kLongestToken &&
+            EqualsNoCase(std::string_view(token_).substr(0, 5), "shot=")) {
+            *step = {KeyStep::SHOT, 0, token_.substr(5)};
+            return 1;
+        }
+        if (KeyTokenCode(token_, &code)) {
+            *step = {KeyStep::KEY, code, {}};
+            return 1;
+        }
+        *badToken = token_;
+        return -1;
     }
-    if (c < 0)
-        return 0;
-    token_.assign(1, static_cast<char>(c));
-    if (c == '"') {
-        inQuote_ = true;
-        quoteSpaced_ = false;
-        return NextInQuote(step, badToken);
-    }
-    while ((c = chars_.Peek()) >= 0 && !IsSpace(c)) {
-        chars_.Get();
-        if (token_.size() < kLongestToken)
-            token_ += static_cast<char>(c);
-    }
-    uint16_t code;
-    if (token_.size() > 5 && token_.size() < kLongestToken && EqualsNoCase(std::string_view(token_).substr(0, 5), "shot=")) {
-        *step = {KeyStep::SHOT, 0, token_.substr(5)};
-        return 1;
-    }
-    if (KeyTokenCode(token_, &code)) {
-        *step = {KeyStep::KEY, code, {}};
-        return 1;
-    }
-    *badToken = token_;
-    return -1;
 }
 
 bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::string* badToken)

@@ -8,20 +8,25 @@
 inline void AppendBase64(std::string* out, std::string_view bytes)
 {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t start = out->size();
+    out->resize(start + (bytes.size() + 2) / 3 * 4);
+    char* to = out->data() + start;
+    const auto* from = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t v = static_cast<uint8_t>(bytes[i]) << 16 | static_cast<uint8_t>(bytes[i + 1]) << 8 |
-                     static_cast<uint8_t>(bytes[i + 2]);
-        for (int k = 18; k >= 0; k -= 6)
-            out->push_back(kDigits[v >> k & 63]);
+    for (; i + 2 < bytes.size(); i += 3, to += 4) {
+        const uint32_t v = from[i] << 16 | from[i + 1] << 8 | from[i + 2];
+        to[0] = kDigits[v >> 18];
+        to[1] = kDigits[v >> 12 & 63];
+        to[2] = kDigits[v >> 6 & 63];
+        to[3] = kDigits[v & 63];
     }
     if (i < bytes.size()) {
-        uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+        uint32_t v = from[i] << 16;
         if (i + 1 < bytes.size())
-            v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        out->push_back(kDigits[v >> 18 & 63]);
-        out->push_back(kDigits[v >> 12 & 63]);
-        out->push_back(i + 1 < bytes.size() ? kDigits[v >> 6 & 63] : '=');
-        out->push_back('=');
+            v |= from[i + 1] << 8;
+        to[0] = kDigits[v >> 18 & 63];
+        to[1] = kDigits[v >> 12 & 63];
+        to[2] = i + 1 < bytes.size() ? kDigits[v >> 6 & 63] : '=';
+        to[3] = '=';
     }
 }

@@ -1,6 +1,7 @@
 #include "frontend/tty/braille.h"
 
-#include "machine/codepage/cp437.h"
+#include <charconv>
+#include <cstring>
 
 namespace {
 constexpr int kStride = 80;
@@ -50,22 +51,44 @@ void BrailleRowDots(const uint8_t* bits, int row, uint8_t* dots)
     }
 }
 
-void AppendBraille(std::string* out, uint8_t dots) { AppendUtf8(out, 0x2800 + dots); }
+// U+2800 to U+28FF are three bytes in UTF-8: E2, A0 or A3 with the top two dots, the rest.
+void AppendBraille(std::string* out, uint8_t dots)
+{
+    const char bytes[3] = {'\xE2', static_cast<char>(0xA0 | dots >> 6), static_cast<char>(0x80 | (dots & 0x3F))};
+    out->append(bytes, 3);
+}
 
 void AppendMoveTo(std::string* out, int col, int row)
 {
-    *out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    char buf[12];
+    out->append("\x1b[", 2);
+    out->append(buf, std::to_chars(buf, buf + sizeof buf, row + 1).ptr);
+    out->push_back(';');
+    out->append(buf, std::to_chars(buf, buf + sizeof buf, col + 1).ptr);
+    out->push_back('H');
 }
 
-BrailleCanvas::BrailleCanvas() : shown_(kBrailleCols * kBrailleRows, -1) {}
+BrailleCanvas::BrailleCanvas()
+    : shown_(kBrailleCols * kBrailleRows, -1), shownDots_(kBrailleCols * kBrailleRows, 0), rowKnown_(kBrailleRows, false)
+{
+}
 
-void BrailleCanvas::Invalidate() { shown_.assign(shown_.size(), -1); }
+void BrailleCanvas::Invalidate()
+{
+    shown_.assign(shown_.size(), -1);
+    rowKnown_.assign(rowKnown_.size(), false);
+}
 
 void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* out)
 {
     uint8_t rowDots[kBrailleCols];
     for (int row = 0; row < kBrailleRows; ++row) {
         BrailleRowDots(bits, row, rowDots);
+        uint8_t* known = &shownDots_[static_cast<size_t>(row) * kBrailleCols];
+        if (rowKnown_[row] && std::memcmp(known, rowDots, kBrailleCols) == 0)
+            continue;
+        std::memcpy(known, rowDots, kBrailleCols);
+        rowKnown_[row] = true;
         int cursor = -1;   // the column the terminal's cursor stands at, when on this row
         for (int col = 0; col < kBrailleCols; ++col) {
             uint8_t dots = rowDots[col];

@@ -29,6 +29,10 @@ public:
 
 private:
     std::vector<int16_t> shown_;   // the dots of each cell, -1 when unknown
+    // The same as bytes for the rows whose every cell is known, so that an unchanged row is
+    // passed over with one comparison.
+    std::vector<uint8_t> shownDots_;
+    std::vector<bool> rowKnown_;
 };
 
 // "ESC [ row ; col H" for a 0-based cell.

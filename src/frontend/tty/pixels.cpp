@@ -22,6 +22,7 @@ PixelLayout Centred(int cols, int rows, int cellW, int cellH, int scale)
     if (scale <= 0 || kW * scale > areaW || kH * scale > usableH)
         return l;
     l.scale = scale;
+    l.usableH = usableH;
     l.x0 = (areaW - kW * scale) / 2;
     l.y0 = std::min((areaH - kH * scale) / 2, usableH - kH * scale);
     return l;
@@ -128,8 +129,10 @@ void PixelCanvas::UpdateSixel(const uint8_t* bits, const PixelLayout& l, const s
         int end = c;
         while (end + 1 <= lastCell && cellChanged[end + 1])
             ++end;
-        *out += "\x1b[" + std::to_string(c + 1) + ";" + std::to_string(l.x0 / l.cellW + 1) + "H";
-        AppendSixel(out, bits, l, palette_, c * l.cellH, std::min((end + 1) * l.cellH, l.y0 + kH * l.scale));
+        int top = c * l.cellH, bottom = std::min((end + 1) * l.cellH, l.y0 + kH * l.scale);
+        SixelRows(l, &top, &bottom);
+        *out += "\x1b[" + std::to_string(top / l.cellH + 1) + ";" + std::to_string(l.x0 / l.cellW + 1) + "H";
+        AppendSixel(out, bits, l, palette_, top, bottom);
         c = end + 1;
     }
 }
@@ -137,11 +140,29 @@ void PixelCanvas::UpdateSixel(const uint8_t* bits, const PixelLayout& l, const s
 void PixelCanvas::UpdateKitty(const uint8_t* bits, const PixelLayout& l, const std::vector<bool>& changed,
                               std::string* out)
 {
-    for (int band = 0; band * kKittyBandRows < kH; ++band) {
+    if (!valid_)
+        AppendKittyClear(out);
+    const int first = l.y0 / l.cellH, last = (l.y0 + kH * l.scale - 1) / l.cellH;
+    for (int c = first; c <= last; ++c) {
+        // The screen rows the cell row shows.
+        const int from = std::max(0, (c * l.cellH - l.y0) / l.scale);
+        const int to = std::min(kH - 1, ((c + 1) * l.cellH - 1 - l.y0) / l.scale);
         bool any = false;
-        for (int y = band * kKittyBandRows; y < std::min(kH, (band + 1) * kKittyBandRows); ++y)
-            any = any || changed[y];
+        for (int y = from; y <= to && !any; ++y)
+            any = changed[y];
         if (any)
-            AppendKittyBand(out, bits, l, palette_, band, valid_);
+            AppendKittyBand(out, bits, l, palette_, c, valid_);
+    }
+}
+
+void SixelRows(const PixelLayout& l, int* top, int* bottom)
+{
+    for (int t = *top; t >= 0; t -= l.cellH) {
+        const int b = t + (*bottom - t + 5) / 6 * 6;
+        if (l.usableH <= 0 || b <= l.usableH) {
+            *top = t;
+            *bottom = b;
+            return;
+        }
     }
 }

@@ -14,6 +14,7 @@ struct PixelLayout {
     int cellW = 0, cellH = 0;   // one character cell
     int x0 = 0, y0 = 0;         // the picture's top-left pixel
     int scale = 0;              // terminal pixels a screen pixel is wide and tall; 0: does not fit
+    int usableH = 0;            // the pixel rows above the last text row, which no image may reach
 };
 
 // The largest whole scale at which the picture fits cols x rows cells, centred, with the last
@@ -41,11 +42,20 @@ int PixelColour(const uint8_t* bits, const PixelLayout& l, int x, int y);
 void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int top,
                  int bottom);
 
-// Screen rows a kitty image holds: the picture is a stack of such bands, each redrawn whole.
-constexpr int kKittyBandRows = 8;
-// Places (or replaces) the image of one band, moving the cursor to it first.
-void AppendKittyBand(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int band,
+// The terminal pixel rows [top, bottom) of a sixel update that starts at a cell's corner and
+// covers at least the rows asked for: a whole number of six-pixel bands (konsole paints whole
+// bands past an image's height), below the last text row, so the rows added are the real
+// picture or the surround beside it.
+void SixelRows(const PixelLayout& l, int* top, int* bottom);
+
+// The kitty picture is a stack of images, one a row of cells, each redrawn whole: a terminal
+// may keep only the last image placed from a cell (konsole), so no two start in one.
+// Places (or replaces) the image of the picture's part in cell row `cellRow`, moving the
+// cursor to it first.
+void AppendKittyBand(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int cellRow,
                      bool replace);
+// Removes every image on the screen, as a new layout starts.
+void AppendKittyClear(std::string* out);
 
 // What the terminal shows, so that an update sends only the parts that changed.
 class PixelCanvas {

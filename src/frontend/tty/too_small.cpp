@@ -32,7 +32,8 @@ void AppendTooSmall(std::string* out, int cols, int rows)
     const std::string need = Size(kBrailleCols, kBrailleRows);
     AppendLines(out, cols, rows,
                 {"Envtune needs " + need + " characters,", "this terminal has " + Size(cols, rows) + ".",
-                 "Make the font smaller or zoom out", "(often Ctrl+minus), or enlarge the window."},
+                 "Make the font smaller or zoom out", "(often Ctrl+minus), or enlarge the window.",
+                 "Where the terminal shows images: --tty-graphics sixel or kitty."},
                 "needs " + need);
 }
 

@@ -2,6 +2,7 @@
 // so an idle view sleeps; the picture is drawn before each wait, only where it changed.
 #include "frontend/tty/tty_frontend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -24,8 +25,11 @@
 
 namespace {
 
-// Long enough for a terminal over a slow link to answer, short enough not to be noticed.
-constexpr int kAnswerTimeoutMs = 500;
+// The longest wait for the terminal's answers: the first time, before anything is drawn, and
+// later the round trip the last answers took, twice and a little (a link can slow down).
+// Answers that come later still count when they come.
+constexpr int kAnswerBoundMs = 2000;
+constexpr int kAnswerSlackMs = 100;
 
 class TtyFrontend final : public KeySource {
 public:
@@ -50,6 +54,8 @@ public:
 
 private:
     void Present();
+    void Ask(bool askKitty);
+    void TakeLateAnswers();
     void Layout();
     std::string Clear() const;
     std::string BrailleColours() const;
@@ -68,6 +74,8 @@ private:
     std::unique_ptr<PixelCanvas> pixels_;
     PixelLayout layout_;
     int cellW_ = 0, cellH_ = 0;
+    int answerWaitMs_ = kAnswerBoundMs;
+    TerminalReplies used_;   // the answers the way of drawing and the layout were made from
     std::vector<TtyEvent> read_;
     std::deque<TtyEvent> events_;
     bool pasteInFlight_ = false;
@@ -83,7 +91,7 @@ private:
 bool TtyFrontend::Start(std::string* error)
 {
     if (settings_.automatic || settings_.graphics != TtyGraphics::Braille)
-        AskTerminal(&parser_, &read_, kAnswerTimeoutMs, !kind_.multiplexer);
+        Ask(!kind_.multiplexer);
     int cols = 0, rows = 0, pxW = 0, pxH = 0;
     TerminalSize(&cols, &rows, &pxW, &pxH);
     const bool cellKnown = CellPixels(cols, rows, pxW, pxH, parser_.Replies(), &cellW_, &cellH_);
@@ -98,7 +106,36 @@ bool TtyFrontend::Start(std::string* error)
         pixels_ = std::make_unique<PixelCanvas>(graphics_, settings_.palette);
     if (ClipboardService* clip = machine_.Clipboard())
         clip->SetHost(&clipboard_);
+    used_ = parser_.Replies();
     return true;
+}
+
+void TtyFrontend::Ask(bool askKitty)
+{
+    const int took = AskTerminal(&parser_, &read_, answerWaitMs_, askKitty);
+    if (took >= 0)
+        answerWaitMs_ = std::min(kAnswerBoundMs, 2 * took + kAnswerSlackMs);
+}
+
+// Answers that came after the wait for them: where automatic, images once the terminal says it
+// takes them, and a new layout for a new size.
+void TtyFrontend::TakeLateAnswers()
+{
+    TerminalReplies now = parser_.Replies();
+    now.attributes = used_.attributes;
+    if (now == used_)
+        return;
+    used_ = parser_.Replies();
+    if (settings_.automatic && !pixels_) {
+        int cols = 0, rows = 0, pxW = 0, pxH = 0;
+        TerminalSize(&cols, &rows, &pxW, &pxH);
+        const bool cellKnown = CellPixels(cols, rows, pxW, pxH, used_, &cellW_, &cellH_);
+        std::string unused;
+        ChooseGraphics(settings_, used_, cellKnown, &graphics_, &unused);
+        if (graphics_ != TtyGraphics::Braille)
+            pixels_ = std::make_unique<PixelCanvas>(graphics_, settings_.palette);
+    }
+    laidOut_ = false;
 }
 
 void TtyFrontend::Layout()
@@ -148,11 +185,13 @@ std::string TtyFrontend::BrailleColours() const
 
 void TtyFrontend::Present()
 {
+    TakeLateAnswers();
     if (TakeTerminalEvents().resized || !laidOut_) {
         // xterm and foot answer with the largest image the window takes now, and a new font
         // may have new cells: ask again whenever the size changes.
         if (laidOut_ && pixels_)
-            AskTerminal(&parser_, &read_, kAnswerTimeoutMs, false);
+            Ask(false);
+        used_ = parser_.Replies();
         Layout();
     }
     const Framebuffer& screen = machine_.Screen();

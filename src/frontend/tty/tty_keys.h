@@ -25,6 +25,7 @@ struct TerminalReplies {
     int cellW = 0, cellH = 0;  // a character cell in pixels (CSI 16 t)
     int areaW = 0, areaH = 0;  // the text area in pixels (CSI 14 t)
     int sixelMaxW = 0, sixelMaxH = 0;   // the largest sixel image (XTSMGRAPHICS)
+    bool operator==(const TerminalReplies&) const = default;
 };
 
 class TtyKeyParser {

@@ -107,28 +107,31 @@ bool TerminalSize(int* cols, int* rows, int* pxW, int* pxH)
     return true;
 }
 
-void AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs, bool askKitty)
+int AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs, bool askKitty)
 {
     std::string questions = askKitty ? kKittyQuestion : "";
     questions += kSizeQuestions;
     parser->AwaitAnswers();
     WriteRaw(questions.data(), questions.size());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
     while (!parser->Replies().attributes) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
-            return;
+            return -1;
         const TerminalReady ready = WaitTerminal(static_cast<int>(left.count()), false);
         if (ready.failed || ready.timedOut)
-            return;
+            return -1;
         if (!ready.input)
             continue;   // interrupted by a signal
         char buf[512];
         long n = ReadTerminalInput(buf, sizeof buf);
         if (n <= 0)
-            return;
+            return -1;
         parser->Feed(std::string_view(buf, static_cast<size_t>(n)), typed);
     }
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 void WriteTerminal(std::string_view bytes) { WriteRaw(bytes.data(), bytes.size()); }

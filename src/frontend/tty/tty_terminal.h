@@ -25,8 +25,8 @@ bool TerminalSize(int* cols, int* rows, int* pxW = nullptr, int* pxH = nullptr);
 
 // Asks the terminal what it can show (the kitty protocol only with askKitty) and how large its
 // cells and images may be, and waits, at most timeoutMs, for the answers; they land in the
-// parser's replies, and keys typed meanwhile in typed. A terminal that does not answer costs
-// the wait and nothing else: answers that come later are swallowed as they arrive.
-void AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs, bool askKitty);
+// parser's replies, and keys typed meanwhile in typed. The milliseconds the answers took, -1
+// when they did not come in time: those that come later land in the replies as they arrive.
+int AskTerminal(TtyKeyParser* parser, std::vector<TtyEvent>* typed, int timeoutMs, bool askKitty);
 // Writes all of it to standard output, as far as the terminal takes it.
 void WriteTerminal(std::string_view bytes);

@@ -176,7 +176,7 @@ private:
     // to nothing under a spelling of it); empty when nothing stands in its way.
     std::string InTheWay(const Resolved& r);
     std::string NotReadyReason(const char* path) const;
-    void LeaveAlone(const std::string& host, const os::FileInfo& info, uint32_t maxBytes);
+    void LeaveAlone(const std::string& host, const os::FileInfo& info, const std::string& why);
     bool LeftAlone(const Resolved& r) const;
     std::string HostPathGuess(const char* path) const;
 

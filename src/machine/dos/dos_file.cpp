@@ -148,9 +148,9 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
     if (host_->Open(r.host, HostFlags(m), &file->handle) != 0)
         file->handle = os::kNoHandle;
     file->limit = maxBytes;
-    os::FileInfo info;
+    os::FileInfo& info = file->opened;
     if (file->handle != os::kNoHandle && maxBytes && host_->Info(file->handle, &info) == 0 && info.size > maxBytes) {
-        LeaveAlone(r.host, info, maxBytes);
+        LeaveAlone(r.host, info, "is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
         host_->Close(file->handle);
         file->handle = os::kNoHandle;
     }
@@ -163,10 +163,10 @@ DosFile* Dos::Open(const char* path, const char* mode, bool replace, uint32_t ma
     return file.release();
 }
 
-void Dos::LeaveAlone(const std::string& host, const os::FileInfo& info, uint32_t maxBytes)
+void Dos::LeaveAlone(const std::string& host, const os::FileInfo& info, const std::string& why)
 {
     leftAlone_.push_back({info.device, info.inode});
-    HostNote(NoteKind::Warning, "", host, " is larger than " + SizeText(maxBytes) + ": not read, and left as it was");
+    HostNote(NoteKind::Warning, "", host, " " + why);
 }
 
 bool Dos::LeftAlone(const Resolved& r) const
@@ -222,8 +222,10 @@ int NextByte(DosFile* f)
         }
         f->in.resize(4096);
         size_t got = 0;
-        if (f->ops->Read(f->handle, f->in.data(), f->in.size(), &got) != 0)
+        if (int error = f->ops->Read(f->handle, f->in.data(), f->in.size(), &got)) {
             f->failed = true;
+            f->readError = error;
+        }
         f->in.resize(got);
         f->inPos = 0;
         f->taken += got;
@@ -324,10 +326,12 @@ int Dos::Fclose(DosFile* f)
     std::unique_ptr<DosFile> owner(f);
     if (f->replace)
         return f->failed ? EOF : CloseReplacement(f);
+    // A bounded read is one to be written back: what was not read whole is not written over.
     if (f->tooLarge) {
-        os::FileInfo info;
-        if (host_->Info(f->handle, &info) == 0)
-            LeaveAlone(f->host, info, f->limit);
+        LeaveAlone(f->host, f->opened, "is larger than " + SizeText(static_cast<uint32_t>(f->limit)) +
+                                           ": not read, and left as it was");
+    } else if (f->limit && f->readError) {
+        LeaveAlone(f->host, f->opened, "could not be read (" + os::ErrorText(f->readError) + "): left as it was");
     }
     bool ok = Flush(f) && !f->failed;
     os::Handle h = f->handle;

@@ -38,16 +38,18 @@ int WriteInPlace(os::Host& host, os::Handle h, const std::string& bytes, size_t 
     size_t written = 0;
     int error = host.WriteAt(h, 0, bytes.data(), bytes.size(), &written);
     size_t touched = std::min(written, old.size());   // past that, the old bytes are still there
+    bool changed = written > 0;                       // else the file is as it was
     if (!error)
         error = host.Sync(h);
     const bool cut = length < old.size();
     if (!error && cut) {
         touched = old.size();
+        changed = true;
         error = host.Truncate(h, length);
     }
     if (!error && cut)
         error = host.Sync(h);
-    if (error) {
+    if (error && changed) {
         int back = host.WriteAt(h, 0, old.data(), touched, &written);
         if (!back)
             back = host.Truncate(h, old.size());

@@ -96,6 +96,8 @@ struct DosFile {
     // A bounded read: the bytes taken from the host so far, and the bound passed.
     uint64_t limit = 0, taken = 0;
     bool tooLarge = false;
+    int readError = 0;         // the host's error that ended a read part way
+    os::FileInfo opened;       // a bounded read's file as it was at its open
     // A replacement stream: the whole text is held in `out` until the close, then written to
     // the temporary tempHost (registered for clean-up and locked while it lives) and renamed
     // over targetHost; or, where that cannot be done, written into the target in place.

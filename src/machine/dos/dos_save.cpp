@@ -66,12 +66,13 @@ int CheckTarget(const DosFile& f)
 int SyncFolder(os::Host& host, const std::string& folder)
 {
     os::Handle h;
-    if (host.OpenFolder(folder, &h) != 0)
-        return 0;
-    int error = host.Sync(h);
-    host.Close(h);
-    // Some file systems take no sync of a folder at all; what only a failing or full disk gives
-    // means the name may be lost.
+    int error = host.OpenFolder(folder, &h);
+    if (!error) {
+        error = host.Sync(h);
+        host.Close(h);
+    }
+    // Some file systems take no sync of a folder at all, and a folder may not be open to us; what
+    // only a failing or full disk gives, at the open or the sync, means the name may be lost.
     return error == EIO || os::OutOfSpace(error) || error == EROFS ? error : 0;
 }
 
@@ -123,6 +124,17 @@ int CreateLive(os::Host& host, const std::string& path, uint32_t permissions, os
     return error;
 }
 
+// A file the superuser makes in a user's folder is the folder owner's, as that user's own save
+// would have made it: a root-owned file there would refuse the user's next save.
+void GiveNewFileAway(os::Host& host, os::Handle h, const std::string& folder, const os::FileInfo& made)
+{
+    os::FileInfo owner;
+    if (host.EffectiveUser() != 0 || host.PathInfo(folder, true, &owner) != 0)
+        return;
+    if (owner.owner != made.owner || owner.group != made.group)
+        host.SetOwner(h, owner.owner, owner.group);
+}
+
 int OpenTemporary(const std::string& folder, uint32_t permissions, DosFile* f)
 {
     static unsigned counter = 0;
@@ -141,6 +153,8 @@ int OpenTemporary(const std::string& folder, uint32_t permissions, DosFile* f)
         if (f->tempInfo.owner != f->targetInfo.owner || f->tempInfo.group != f->targetInfo.group)
             f->ops->SetOwner(f->handle, f->targetInfo.owner, f->targetInfo.group);
         f->ops->SetPermissions(f->handle, permissions);
+    } else if (!f->targetHeld) {
+        GiveNewFileAway(*f->ops, f->handle, folder, f->tempInfo);
     }
     return 0;
 }
@@ -183,7 +197,9 @@ bool Dos::InsideDrives(const std::string& hostFolder) const
         if (!d.mapped)
             continue;
         std::string root = host_->RealPath(d.host);
-        if (!root.empty() && !real.empty() && (real == root || real.compare(0, root.size() + 1, root + "/") == 0))
+        // A drive at a tree's root ("/", "C:/") ends in its slash already.
+        const std::string within = !root.empty() && root.back() == '/' ? root : root + "/";
+        if (!root.empty() && !real.empty() && (real == root || real.compare(0, within.size(), within) == 0))
             return true;
     }
     return false;
@@ -279,6 +295,7 @@ int16_t Dos::OpenReplacement(const Resolved& r, DosFile* f)
         NoteFailedSave(f->targetHost, os::ErrorText(f->tempError == EEXIST ? error : f->tempError));
         return DOSERR_ACCESS_DENIED;
     }
+    GiveNewFileAway(*host_, f->handle, folder, f->tempInfo);
     f->newTarget = true;
     f->tempHost = f->targetHost;
     return 0;

@@ -1,0 +1,182 @@
+// The span loops against a byte-at-a-time model, for every row width from one byte to past a
+// screen row, in every operation, shift and vector unit. Each buffer ends where the loops may
+// stop reading, so a sanitized build sees any read or write past it; the bytes between rows and
+// before the first are compared too.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "machine/screen/framebuffer_span.h"
+
+namespace {
+
+using fbspan::Op;
+
+constexpr Op kOps[] = {Op::Or, Op::AndNot, Op::Xor, Op::Copy, Op::CopyNot};
+
+uint8_t ApplyOne(uint8_t d, uint8_t s, Op op)
+{
+    switch (op) {
+    case Op::Or: return d | s;
+    case Op::AndNot: return static_cast<uint8_t>(d & ~s);
+    case Op::Xor: return d ^ s;
+    case Op::Copy: return s;
+    case Op::CopyNot: return static_cast<uint8_t>(~s);
+    }
+    return d;
+}
+
+uint8_t MaskedOne(uint8_t d, uint8_t s, uint8_t mask, Op op)
+{
+    return static_cast<uint8_t>((d & ~mask) | (ApplyOne(d, s, op) & mask));
+}
+
+// `rows` rows of `n` bytes `stride` apart (negative: from the buffer's end down), `lead` bytes
+// before the lowest, the last row's last byte, plus `spare`, the buffer's last.
+struct Rows {
+    std::vector<uint8_t> bytes;
+    int first = 0;   // index of row 0
+
+    Rows(int rows, int n, int stride, int lead, int spare, uint32_t* seed)
+    {
+        int span = (rows - 1) * std::abs(stride);
+        bytes.resize(static_cast<size_t>(lead + span + n + spare));
+        for (uint8_t& b : bytes) {
+            *seed = *seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(*seed >> 16);
+        }
+        first = lead + (stride < 0 ? span : 0);
+    }
+    uint8_t* Row0() { return bytes.data() + first; }
+};
+
+class SpanTest : public ::testing::TestWithParam<fbspan::Unit> {
+protected:
+    void SetUp() override
+    {
+        if (fbspan::UseUnit(GetParam()) != GetParam())
+            GTEST_SKIP() << "this processor lacks the vector unit";
+    }
+    void TearDown() override { fbspan::UseUnit(fbspan::Unit::Avx512); }
+
+    int Rand(int lo, int hi)   // lo..hi inclusive
+    {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return lo + static_cast<int>((seed_ >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    }
+    // Widths 1 to past a screen row, each taken several times; then a few spans of whole
+    // screens, as a fill over rows end to end makes.
+    static std::vector<int> Widths()
+    {
+        std::vector<int> widths;
+        for (int n = 1; n <= 130; ++n)
+            widths.push_back(n);
+        for (int n : {255, 256, 257, 1000, 16000})
+            widths.push_back(n);
+        return widths;
+    }
+
+    uint32_t seed_ = 77;
+};
+
+TEST_P(SpanTest, FillRowsMatchesTheByteModel)
+{
+    const uint8_t pattern[8] = {0x55, 0xAA, 0x0F, 0xF0, 0x81, 0x7E, 0x00, 0xFF};
+    for (int n : Widths())
+        for (Op op : kOps)
+            for (int round = 0; round < 4; ++round) {
+                int rows = n > 300 ? 1 : Rand(1, 11);
+                int stride = (Rand(0, 3) == 0 ? -1 : 1) * (n + Rand(0, 3));
+                bool patterned = Rand(0, 1);
+                int y = Rand(0, 199);
+                uint8_t firstMask = round == 0 ? 0xFF : static_cast<uint8_t>(Rand(1, 255));
+                uint8_t lastMask = round == 0 ? 0xFF : static_cast<uint8_t>(Rand(1, 255));
+                Rows got(rows, n, stride, 3, 0, &seed_);
+                Rows want = got;
+                fbspan::FillRows(got.Row0(), stride, rows, n, patterned ? pattern : nullptr, y, firstMask, lastMask,
+                                 op);
+                for (int r = 0; r < rows; ++r) {
+                    uint8_t v = patterned ? pattern[(y + r) & 7] : 0xFF;
+                    uint8_t* row = want.Row0() + r * stride;
+                    for (int i = 0; i < n; ++i) {
+                        uint8_t m = static_cast<uint8_t>((i == 0 ? firstMask : 0xFF) & (i == n - 1 ? lastMask : 0xFF));
+                        row[i] = MaskedOne(row[i], v, m, op);
+                    }
+                }
+                ASSERT_EQ(got.bytes, want.bytes) << "n " << n << " op " << static_cast<int>(op) << " rows " << rows
+                                                 << " stride " << stride << " masks " << int{firstMask} << "/"
+                                                 << int{lastMask} << (patterned ? " patterned" : "");
+            }
+}
+
+TEST_P(SpanTest, CopyRowsMatchesTheByteModel)
+{
+    for (int n : Widths())
+        for (Op op : kOps)
+            for (int shift = 0; shift < 8; ++shift) {
+                int rows = n > 300 ? 1 : Rand(1, 9);
+                int dstStride = (Rand(0, 3) == 0 ? -1 : 1) * (n + Rand(0, 3));
+                // A source row read again for every row, as a fill's one row is.
+                int srcStride = Rand(0, 4) == 0 ? 0 : (Rand(0, 3) == 0 ? -1 : 1) * (n + 1 + Rand(0, 3));
+                Rows src(rows, n, srcStride, 0, shift ? 1 : 0, &seed_);
+                Rows got(rows, n, dstStride, 2, 0, &seed_);
+                Rows want = got;
+                const std::vector<uint8_t> before = src.bytes;
+                fbspan::CopyRows(got.Row0(), dstStride, src.Row0(), srcStride, rows, n, shift, op);
+                for (int r = 0; r < rows; ++r) {
+                    const uint8_t* s = src.Row0() + r * srcStride;
+                    uint8_t* d = want.Row0() + r * dstStride;
+                    for (int i = 0; i < n; ++i) {
+                        uint8_t v = shift ? static_cast<uint8_t>(s[i] << shift | s[i + 1] >> (8 - shift)) : s[i];
+                        d[i] = ApplyOne(d[i], v, op);
+                    }
+                }
+                ASSERT_EQ(got.bytes, want.bytes) << "n " << n << " op " << static_cast<int>(op) << " shift "
+                                                 << shift << " rows " << rows << " strides " << dstStride << "/"
+                                                 << srcStride;
+                ASSERT_EQ(src.bytes, before);
+            }
+}
+
+// The end bytes of a span: 8 source bits from any offset, those outside the row's bytes 0.
+TEST_P(SpanTest, EndBytesMatchTheBitModel)
+{
+    for (int size = 1; size <= 12; ++size)
+        for (int offset = -9; offset <= size * 8 + 1; ++offset)
+            for (Op op : kOps) {
+                int rows = Rand(1, 9);
+                int stride = (Rand(0, 3) == 0 ? -1 : 1) * Rand(1, 4);
+                int srcStride = (Rand(0, 3) == 0 ? -1 : 1) * (size + Rand(0, 3));
+                uint8_t mask = static_cast<uint8_t>(Rand(1, 255));
+                Rows src(rows, size, srcStride, 0, 0, &seed_);
+                Rows got(rows, 1, stride, 1, 0, &seed_);
+                Rows want = got;
+                fbspan::EndBytes(got.Row0(), stride, src.Row0(), srcStride, rows, size, offset, mask, op);
+                for (int r = 0; r < rows; ++r) {
+                    const uint8_t* s = src.Row0() + r * srcStride;
+                    uint8_t v = 0;
+                    for (int b = 0; b < 8; ++b) {
+                        int bit = offset + b;
+                        int on = bit >= 0 && bit < size * 8 ? s[bit >> 3] >> (7 - (bit & 7)) & 1 : 0;
+                        v = static_cast<uint8_t>(v | on << (7 - b));
+                    }
+                    uint8_t* d = want.Row0() + r * stride;
+                    *d = MaskedOne(*d, v, mask, op);
+                }
+                ASSERT_EQ(got.bytes, want.bytes) << "size " << size << " offset " << offset << " op "
+                                                 << static_cast<int>(op) << " rows " << rows;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, SpanTest,
+                         ::testing::Values(fbspan::Unit::Plain, fbspan::Unit::Avx2, fbspan::Unit::Avx512),
+                         [](const auto& info) {
+                             return std::string(info.param == fbspan::Unit::Plain  ? "Plain"
+                                                : info.param == fbspan::Unit::Avx2 ? "Avx2"
+                                                                                  : "Avx512");
+                         });
+
+}  // namespace
