@@ -164,5 +164,12 @@ class Phone:
             self.check(page.evaluate("page.scale") % 1 == 0 and below == 0,
                        "on its side the phone shows the screen at a whole scale and every key in view",
                        repr((page.evaluate("page.scale"), below)))
+            # Back from the back-forward cache after another tab took drive C: meanwhile (its id
+            # written, this one asleep): this tab stops at once, not at its next save.
+            page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));"
+                          " localStorage.setItem('envtune.drive', 'another tab');"
+                          " window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })); true")
+            self.check(page.evaluate("page.driveLost && !document.getElementById('elsewhere').hidden"),
+                       "a page back from the back-forward cache whose drive another tab took says it has stopped")
         finally:
             browser.close()

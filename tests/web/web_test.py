@@ -268,6 +268,7 @@ class WebTest(Phone, Delivery):
         self.focus_and_shortcuts()
         self.leave_screen()
         self.clipboard()
+        self.back_and_forward()
         self.two_tabs(url)
         self.reset()
 
@@ -374,6 +375,17 @@ class WebTest(Phone, Delivery):
                            ".dispatchEvent(new Event('cancel')); true")
         self.check(self.page.evaluate("document.activeElement.id") == "screen",
                    "a cancelled file chooser gives the screen its focus back")
+
+    def back_and_forward(self):
+        """A page the browser keeps for Back and Forward keeps drive C: while it is away (it
+        answers no other tab then, which may take it as from a frozen one), so it still stores
+        once it is back."""
+        self.page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));"
+                           " window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })); true")
+        status = self.page.evaluate("addFiles([new File(['x'], 'BACK.NDB')]).then(function() {"
+                                    " return statusLine.textContent; })", await_promise=True)
+        self.check(status == "Added to C:\\_DAT: BACK.NDB." and not self.page.evaluate("page.driveLost"),
+                   "back from the back-forward cache the tab still holds drive C: and stores a file added", status)
 
     def two_tabs(self, url):
         """A second tab finds drive C: held, takes it over, and sees every file and value the
