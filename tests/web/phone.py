@@ -116,6 +116,16 @@ class Phone:
             typed("55")
             self.check(self.focus_text(page) == "Page Length 55", "a soft keyboard's Backspace reaches the field",
                        self.focus_text(page))
+            # A tap at the box's very start puts the caret before all its text: a Backspace there
+            # still takes back the field's last character.
+            caret(0)
+            time.sleep(0.1)
+            page.evaluate("document.execCommand('delete'); true")
+            self.wait_program(page)
+            at_start = self.focus_text(page)
+            typed("5")
+            self.check(at_start == "Page Length 5", "with the caret tapped to the start a soft keyboard's Backspace reaches "
+                       "the field too", at_start)
             tap_key("Tab")
             tap_key("Alt")
             focus_after_tab = self.focus_text(page)
