@@ -174,6 +174,10 @@ class Phone:
             self.check(page.evaluate("page.scale") % 1 == 0 and below == 0,
                        "on its side the phone shows the screen at a whole scale and every key in view",
                        repr((page.evaluate("page.scale"), below)))
+            gone = page.evaluate("['title', 'about'].filter(function(id) {"
+                                 " return getComputedStyle(document.getElementById(id)).display === 'none'; })")
+            self.check(not gone, "on its side the page keeps its heading and its notes (why it has no offline copy "
+                       "among them) for a screen reader", repr(gone))
             # Back from the back-forward cache after another tab took drive C: meanwhile (its id
             # written, this one asleep): this tab stops at once, not at its next save.
             page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));"
