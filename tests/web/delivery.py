@@ -118,9 +118,19 @@ class Delivery:
             page.wait_for("!document.getElementById('update').hidden", timeout=20, what="the new-version notice")
             self.check("new version" in page.evaluate("document.getElementById('update').textContent"),
                        "and says a new version is here, with a reload", page.evaluate("document.getElementById('update').textContent"))
+            other = browser.client.open_page(url)   # a second tab, on the kept build too
+            other.wait_for("window.page && !document.getElementById('update').hidden", timeout=20,
+                           what="the second tab's new-version notice")
             page.evaluate("document.getElementById('reload').click(); true")
             page.wait_for("window.deployed === 'pagedrive' && page.waiting", timeout=20, what="the new build to run")
             self.check(page.evaluate("document.getElementById('update').hidden"), "its reload runs the new build, both files")
+            # The new build runs in the first tab already; the second's reload still loads it.
+            other.evaluate("document.getElementById('reload').click(); true")
+            try:
+                other.wait_for("window.deployed === 'pagedrive'", timeout=5)
+                self.check(True, "a second tab's reload, once the first took the new build, loads it too")
+            except cdp.ProtocolError:
+                self.check(False, "a second tab's reload, once the first took the new build, loads it too")
             old = open(os.path.join(site, "drive.js")).read()
             append("drive.js", "\nwindow.deployed += '2';\n")
             stamp()

@@ -420,6 +420,8 @@ function keepOffline() {
     update.hidden = false;
     layout();
     document.getElementById('reload').onclick = function() {
+      // Another tab's reload may have let the new build take over already.
+      if (worker.state !== 'installed') return location.reload();
       reloading = true;
       worker.postMessage('take over');
     };
