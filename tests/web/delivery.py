@@ -242,6 +242,20 @@ class Delivery:
             a.wait_for("page.driveLost", what="the first tab to let go")
             self.check(b.evaluate("page.holding") and not a.evaluate("page.holding"),
                        "and takes it over through storage events; the first stops")
+            # A third tab whose takeover another tab outruns (that one's id written last) waits
+            # again rather than starting on a drive it does not hold.
+            c = browser.client.new_page()
+            c.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.BroadcastChannel;")
+            c.call("Page.navigate", url=url)
+            c.wait_for("window.page && !document.getElementById('elsewhere').hidden", what="a third tab to find C: held")
+            c.evaluate("claim = function() { return Promise.resolve(false); };"
+                       " document.getElementById('takeover').click(); true")
+            c.wait_for("!document.getElementById('elsewhere').hidden || page.waiting", timeout=10,
+                       what="the third tab to wait again or start")
+            time.sleep(0.5)
+            self.check(c.evaluate("!page.waiting && !page.holding && !Module.calledRun"),
+                       "a tab that lost a takeover to another does not start on drive C:",
+                       repr(c.evaluate("[page.waiting, page.holding, Module.calledRun]")))
         finally:
             browser.close()
 
