@@ -119,8 +119,9 @@ class Delivery:
             self.check("new version" in page.evaluate("document.getElementById('update').textContent"),
                        "and says a new version is here, with a reload", page.evaluate("document.getElementById('update').textContent"))
             other = browser.client.open_page(url)   # a second tab, on the kept build too
-            other.wait_for("window.page && !document.getElementById('update').hidden", timeout=20,
-                           what="the second tab's new-version notice")
+            other.wait_for("window.page && !document.getElementById('update').hidden &&"
+                           " !document.getElementById('elsewhere').hidden", timeout=20,
+                           what="the second tab's new-version notice, drive C: held by the first")
             page.evaluate("document.getElementById('reload').click(); true")
             page.wait_for("window.deployed === 'pagedrive' && page.waiting", timeout=20, what="the new build to run")
             self.check(page.evaluate("document.getElementById('update').hidden"), "its reload runs the new build, both files")
