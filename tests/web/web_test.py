@@ -323,6 +323,10 @@ class WebTest(Phone, Delivery):
                                    " var e = document.getElementById(id); return e.getAttribute('aria-live'); })")
         self.check(roles == ["polite", None, "assertive"],
                    "the status line and the focus are live regions, the screen's text is there to read", repr(roles))
+        outside = self.page.evaluate("Array.from(document.body.children).filter(function(e) {"
+                                     " return e.tagName !== 'MAIN' && e.tagName !== 'SCRIPT'; }).map(function(e) { return e.id || e.tagName; })")
+        self.check(self.page.evaluate("document.querySelectorAll('main').length") == 1 and not outside,
+                   "the page's content is in its main landmark, for a screen reader's landmark keys", repr(outside))
         text = self.screen_text()
         self.check(self.focus_text() == "Page Length 60" and "Page Length 60" in text and
                    "Last File c:\\_dat\\notes.ndb Browse" in text and text.index("Envtune") < text.index("Page Length"),
