@@ -118,9 +118,20 @@ class Delivery:
             page.wait_for("!document.getElementById('update').hidden", timeout=20, what="the new-version notice")
             self.check("new version" in page.evaluate("document.getElementById('update').textContent"),
                        "and says a new version is here, with a reload", page.evaluate("document.getElementById('update').textContent"))
+            other = browser.client.open_page(url)   # a second tab, on the kept build too
+            other.wait_for("window.page && !document.getElementById('update').hidden &&"
+                           " !document.getElementById('elsewhere').hidden", timeout=20,
+                           what="the second tab's new-version notice, drive C: held by the first")
             page.evaluate("document.getElementById('reload').click(); true")
             page.wait_for("window.deployed === 'pagedrive' && page.waiting", timeout=20, what="the new build to run")
             self.check(page.evaluate("document.getElementById('update').hidden"), "its reload runs the new build, both files")
+            # The new build runs in the first tab already; the second's reload still loads it.
+            other.evaluate("document.getElementById('reload').click(); true")
+            try:
+                other.wait_for("window.deployed === 'pagedrive'", timeout=5)
+                self.check(True, "a second tab's reload, once the first took the new build, loads it too")
+            except cdp.ProtocolError:
+                self.check(False, "a second tab's reload, once the first took the new build, loads it too")
             old = open(os.path.join(site, "drive.js")).read()
             append("drive.js", "\nwindow.deployed += '2';\n")
             stamp()
@@ -232,6 +243,20 @@ class Delivery:
             a.wait_for("page.driveLost", what="the first tab to let go")
             self.check(b.evaluate("page.holding") and not a.evaluate("page.holding"),
                        "and takes it over through storage events; the first stops")
+            # A third tab whose takeover another tab outruns (that one's id written last) waits
+            # again rather than starting on a drive it does not hold.
+            c = browser.client.new_page()
+            c.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.BroadcastChannel;")
+            c.call("Page.navigate", url=url)
+            c.wait_for("window.page && !document.getElementById('elsewhere').hidden", what="a third tab to find C: held")
+            c.evaluate("claim = function() { return Promise.resolve(false); };"
+                       " document.getElementById('takeover').click(); true")
+            c.wait_for("!document.getElementById('elsewhere').hidden || page.waiting", timeout=10,
+                       what="the third tab to wait again or start")
+            time.sleep(0.5)
+            self.check(c.evaluate("!page.waiting && !page.holding && !Module.calledRun"),
+                       "a tab that lost a takeover to another does not start on drive C:",
+                       repr(c.evaluate("[page.waiting, page.holding, Module.calledRun]")))
         finally:
             browser.close()
 

@@ -116,6 +116,16 @@ class Phone:
             typed("55")
             self.check(self.focus_text(page) == "Page Length 55", "a soft keyboard's Backspace reaches the field",
                        self.focus_text(page))
+            # A tap at the box's very start puts the caret before all its text: a Backspace there
+            # still takes back the field's last character.
+            caret(0)
+            time.sleep(0.1)
+            page.evaluate("document.execCommand('delete'); true")
+            self.wait_program(page)
+            at_start = self.focus_text(page)
+            typed("5")
+            self.check(at_start == "Page Length 5", "with the caret tapped to the start a soft keyboard's Backspace reaches "
+                       "the field too", at_start)
             tap_key("Tab")
             tap_key("Alt")
             focus_after_tab = self.focus_text(page)
@@ -164,5 +174,16 @@ class Phone:
             self.check(page.evaluate("page.scale") % 1 == 0 and below == 0,
                        "on its side the phone shows the screen at a whole scale and every key in view",
                        repr((page.evaluate("page.scale"), below)))
+            gone = page.evaluate("['title', 'about'].filter(function(id) {"
+                                 " return getComputedStyle(document.getElementById(id)).display === 'none'; })")
+            self.check(not gone, "on its side the page keeps its heading and its notes (why it has no offline copy "
+                       "among them) for a screen reader", repr(gone))
+            # Back from the back-forward cache after another tab took drive C: meanwhile (its id
+            # written, this one asleep): this tab stops at once, not at its next save.
+            page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));"
+                          " localStorage.setItem('envtune.drive', 'another tab');"
+                          " window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })); true")
+            self.check(page.evaluate("page.driveLost && !document.getElementById('elsewhere').hidden"),
+                       "a page back from the back-forward cache whose drive another tab took says it has stopped")
         finally:
             browser.close()

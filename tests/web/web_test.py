@@ -268,6 +268,7 @@ class WebTest(Phone, Delivery):
         self.focus_and_shortcuts()
         self.leave_screen()
         self.clipboard()
+        self.back_and_forward()
         self.two_tabs(url)
         self.reset()
 
@@ -322,6 +323,10 @@ class WebTest(Phone, Delivery):
                                    " var e = document.getElementById(id); return e.getAttribute('aria-live'); })")
         self.check(roles == ["polite", None, "assertive"],
                    "the status line and the focus are live regions, the screen's text is there to read", repr(roles))
+        outside = self.page.evaluate("Array.from(document.body.children).filter(function(e) {"
+                                     " return e.tagName !== 'MAIN' && e.tagName !== 'SCRIPT'; }).map(function(e) { return e.id || e.tagName; })")
+        self.check(self.page.evaluate("document.querySelectorAll('main').length") == 1 and not outside,
+                   "the page's content is in its main landmark, for a screen reader's landmark keys", repr(outside))
         text = self.screen_text()
         self.check(self.focus_text() == "Page Length 60" and "Page Length 60" in text and
                    "Last File c:\\_dat\\notes.ndb Browse" in text and text.index("Envtune") < text.index("Page Length"),
@@ -374,6 +379,17 @@ class WebTest(Phone, Delivery):
                            ".dispatchEvent(new Event('cancel')); true")
         self.check(self.page.evaluate("document.activeElement.id") == "screen",
                    "a cancelled file chooser gives the screen its focus back")
+
+    def back_and_forward(self):
+        """A page the browser keeps for Back and Forward keeps drive C: while it is away (it
+        answers no other tab then, which may take it as from a frozen one), so it still stores
+        once it is back."""
+        self.page.evaluate("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));"
+                           " window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })); true")
+        status = self.page.evaluate("addFiles([new File(['x'], 'BACK.NDB')]).then(function() {"
+                                    " return statusLine.textContent; })", await_promise=True)
+        self.check(status == "Added to C:\\_DAT: BACK.NDB." and not self.page.evaluate("page.driveLost"),
+                   "back from the back-forward cache the tab still holds drive C: and stores a file added", status)
 
     def two_tabs(self, url):
         """A second tab finds drive C: held, takes it over, and sees every file and value the

@@ -62,14 +62,14 @@ function holdStoredDrive() {
     asked = sessionStorage.getItem('envtune.takeover') === '1';
     sessionStorage.removeItem('envtune.takeover');
   } catch (e) { /* private mode */ }
-  if (asked) return takeDriveOver();
-  return holdDrive().then(function(held) {
-    if (held) return true;
+  // A takeover that another tab outran (its id written last) is asked for again.
+  return (asked ? takeDriveOver() : holdDrive()).then(function held(holding) {
+    if (holding) return true;
     elsewhere.hidden = false;
     say('Drive C: is open in another tab. Use it there, or take it over here.');
     return new Promise(function(chosen) {
       document.getElementById('takeover').onclick = function() { chosen(takeDriveOver()); };
-    });
+    }).then(held);
   });
 }
 

@@ -44,6 +44,7 @@ var page = {
   syncing: Promise.resolve(),
   altHeld: false,        // the on-screen Alt, for the next key
   typed: '',             // the editable element's text as last seen
+  composing: false,      // an input method composes in it
   screenLines: [],
   focusText: '',
 };
@@ -286,7 +287,21 @@ function typed(composing) {
 }
 
 typing.addEventListener('input', function(e) { typed(e.isComposing); });
-typing.addEventListener('compositionend', function() { typed(false); });
+typing.addEventListener('compositionstart', function() { page.composing = true; });
+typing.addEventListener('compositionend', function() {
+  page.composing = false;
+  typed(false);
+});
+
+// A tap or a long press moves the caret or selects; outside a composition the caret goes back
+// to the end at once, so that a Backspace always has the start to take back.
+function caretToEnd() {
+  var end = typing.value.length;
+  if (page.composing || document.activeElement !== typing) return;
+  if (typing.selectionStart !== end || typing.selectionEnd !== end) typing.setSelectionRange(end, end);
+}
+document.addEventListener('selectionchange', caretToEnd);
+typing.addEventListener('selectionchange', caretToEnd);
 
 // Where the pointer is a finger, the screen is the editable element, so a tap opens the soft
 // keyboard; elsewhere the canvas itself takes the keys.
@@ -405,6 +420,8 @@ function keepOffline() {
     update.hidden = false;
     layout();
     document.getElementById('reload').onclick = function() {
+      // Another tab's reload may have let the new build take over already.
+      if (worker.state !== 'installed') return location.reload();
       reloading = true;
       worker.postMessage('take over');
     };

@@ -93,12 +93,17 @@ function giveDriveAway() {
   syncing.then(function() { send('released'); });
 }
 
-// A tab that goes away lets the drive go with it.
-window.addEventListener('pagehide', function() {
-  if (!page.holding) return;
+// A tab that goes away lets the drive go with it. One kept for Back and Forward keeps it: it
+// answers nobody meanwhile, so another tab takes it as from a frozen one, and this one, back,
+// finds that by the holder's id.
+window.addEventListener('pagehide', function(e) {
+  if (!page.holding || e.persisted) return;
   page.holding = false;
   if (owner() === me) setOwner(null);
   send('released');
+});
+window.addEventListener('pageshow', function(e) {
+  if (e.persisted && page.holding && owner() !== me) driveGone();
 });
 
 function takeDriveOver() {
