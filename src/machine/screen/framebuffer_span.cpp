@@ -155,6 +155,22 @@ template <int kWide, Op kOp>
     }
 }
 
+// A row's source lanes, as they are or shifted. Functors rather than lambdas: a lambda is not
+// inlined into the vector unit's function in an unoptimised build, and a lane returned across
+// that call is passed in the other instruction set's registers.
+template <typename T>
+struct Plainly {
+    const uint8_t* src;
+    [[gnu::always_inline]] T operator()(int i) const { return Load<T>(src + i); }
+};
+template <typename T>
+struct ShiftedBy {
+    const uint8_t* src;
+    int shift;
+    T hi, lo;
+    [[gnu::always_inline]] T operator()(int i) const { return Shifted<T>(src + i, shift, hi, lo); }
+};
+
 // Rows of n >= sizeof(T) bytes, the lane width and the shift's masks chosen once.
 template <typename T, Op kOp>
 [[gnu::always_inline]] inline void CopyLanes(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
@@ -162,13 +178,13 @@ template <typename T, Op kOp>
 {
     if (shift == 0) {
         for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
-            Lanewise<T, kOp>(dst, n, [&](int i) { return Load<T>(src + i); });
+            Lanewise<T, kOp>(dst, n, Plainly<T>{src});
         return;
     }
     const T hi = Broadcast<T>(static_cast<uint8_t>(0xFF << shift) * kEachByte);
     const T lo = Broadcast<T>(static_cast<uint8_t>(0xFF >> (8 - shift)) * kEachByte);
     for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
-        Lanewise<T, kOp>(dst, n, [&](int i) { return Shifted<T>(src + i, shift, hi, lo); });
+        Lanewise<T, kOp>(dst, n, ShiftedBy<T>{src, shift, hi, lo});
 }
 
 template <int kWide, Op kOp>
