@@ -228,11 +228,17 @@ def run_program(envtune, case, env):
     return status, out.decode(errors="surrogateescape").replace("\r\n", "\n")
 
 
-# An xdg-open that notes its argument and its PID, then stays as a file manager would.
+# An xdg-open that notes its PID, the signals it was started ignoring and its argument, then
+# stays as a file manager would.
 XDG_OPEN = """#!/bin/sh
-printf '%%s %%s' "$$" "$1" > %s.tmp && mv %s.tmp %s
+ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)
+printf '%%s %%s %%s' "$$" "$ignored" "$1" > %s.tmp && mv %s.tmp %s
 exec sleep 600
 """
+
+# The program is started with SIGXFSZ at its default (subprocess sees to it) and ignores it for
+# its own sake (a file size limit): the file manager it starts must not inherit that.
+SIGXFSZ_BIT = 1 << (signal.SIGXFSZ - 1)
 
 
 def check(envtune, case, base):
@@ -298,8 +304,10 @@ def check(envtune, case, base):
                 failures.append("the action did not run xdg-open")
             else:
                 with open(opened, encoding="utf-8") as f:
-                    pid, argument = f.read().split(" ", 1)
+                    pid, ignored, argument = f.read().split(" ", 2)
                 started.append(int(pid))
+                if int(ignored, 16) & SIGXFSZ_BIT:
+                    failures.append("xdg-open was started ignoring SIGXFSZ")
                 if argument.encode() != os.path.join(drive, b"_DAT", b""):
                     failures.append("xdg-open %r, want NOTE.ENV's folder" % argument)
         # The program has ended: a notice it sent was answered, so it is in the log.
