@@ -138,7 +138,7 @@ class FakeBus:
 class Case:
     def __init__(self, text, caps=None, then="none", args=(), keys="F10 F3", stderr_terminal=False,
                  bus="private", folder=b"c", notice=True, show=False, activated=None, file_manager=True,
-                 xdg_open=False):
+                 xdg_open=False, thread=False):
         self.text = text
         self.caps = caps              # None: no server started by the test
         self.then = then
@@ -155,6 +155,7 @@ class Case:
         self.activated = activated
         self.file_manager = file_manager
         self.xdg_open = xdg_open      # xdg-open expected, given the folder
+        self.thread = thread          # the program runs with a thread of another library's
 
 
 CASES = [
@@ -170,6 +171,8 @@ CASES = [
          then="close", folder=b"caf\xe9"),
     Case("no file manager on the bus: xdg-open, which stays, and the helper leaves", caps="body,actions",
          then="invoke", file_manager=False, xdg_open=True),
+    Case("a program with another thread: the notice without its action, and no helper", caps="body,actions",
+         then="invoke", thread=True),
     Case("a bus without a notification service", caps=None, notice=False),
     Case("no session bus", caps=None, bus="none", notice=False),
     Case("a session bus that is not there", caps=None, bus="missing", notice=False),
@@ -240,6 +243,15 @@ exec sleep 600
 # its own sake (a file size limit): the file manager it starts must not inherit that.
 SIGXFSZ_BIT = 1 << (signal.SIGXFSZ - 1)
 
+# A library that starts a thread of its own as the program loads, as a graphics driver may leave
+# one behind the window.
+THREAD_LIBRARY = r"""
+#include <pthread.h>
+#include <unistd.h>
+static void* Sleep(void* unused) { for (;;) pause(); return unused; }
+__attribute__((constructor)) static void Start(void) { pthread_t t; pthread_create(&t, 0, Sleep, 0); }
+"""
+
 
 def check(envtune, case, base):
     """The failures of one case, as lines."""
@@ -275,6 +287,14 @@ def check(envtune, case, base):
             path = tools + ":" + path
         env = {"PATH": path, "HOME": folder, "ENVTUNE_FRONTEND": "headless",
                "ENVTUNE_DRIVES": b"C=" + drive, "ENVTUNE_KEYS": case.keys}
+        if case.thread:
+            library = os.path.join(folder, "thread.so")
+            built = subprocess.run(["cc", "-shared", "-fPIC", "-pthread", "-o", library, "-x", "c", "-"],
+                                   input=THREAD_LIBRARY, text=True, capture_output=True)
+            if built.returncode != 0:
+                return ["cannot build the thread library: " + built.stderr]
+            # A sanitizer's runtime would want to come first.
+            env.update(LD_PRELOAD=library, ASAN_OPTIONS="verify_asan_link_order=0")
         if case.bus == "private":
             env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         elif case.bus == "missing":
@@ -329,7 +349,7 @@ def check(envtune, case, base):
             failures.append("body %r, want %r" % (n["body"], want_body))
         if n["app"] != "Envtune" or n["icon"] != "envtune" or n["hints"].get("desktop-entry") != "org.envtune.Envtune":
             failures.append("the notice does not name the program: %r" % n)
-        want_actions = ["default", "Open folder"] if "actions" in caps else []
+        want_actions = ["default", "Open folder"] if "actions" in caps and not case.thread else []
         if n["actions"] != want_actions:
             failures.append("actions %r, want %r" % (n["actions"], want_actions))
         uri = "file://" + urllib.parse.quote(note, safe="/-._~")

@@ -3,6 +3,7 @@
 #include "os/notify.h"
 
 #include <dbus/dbus.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -380,6 +381,21 @@ void WaitForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
     }
 }
 
+// fork copies only the calling thread: a lock another thread held then (a graphics driver's
+// thread left behind the window) would stay taken in the helper, which could hang in its first
+// call past any bound. So only a process of one thread offers the action.
+bool OnlyThread()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    int threads = 0;
+    while (const dirent* entry = readdir(tasks))
+        threads += entry->d_name[0] != '.';
+    closedir(tasks);
+    return threads == 1;
+}
+
 // The helper outlives the program: its own session, no terminal, none of the program's files
 // (a caller reading the program's output to its end must not wait for it). Twice forked, so
 // nobody has to collect it.
@@ -424,7 +440,7 @@ bool ShowDesktopNotice(const DesktopNotice& notice)
     std::vector<std::string> caps;
     if (!bus.Open(address) || !Capabilities(bus, &caps))
         return false;
-    bool withAction = Has(caps, "actions") && !notice.showFile.empty();
+    bool withAction = Has(caps, "actions") && !notice.showFile.empty() && OnlyThread();
     // Before the notice, so that a signal sent at once is not missed.
     if (withAction)
         dbus->dbus_bus_add_match(bus.Connection(), "type='signal',interface='org.freedesktop.Notifications'", nullptr);
