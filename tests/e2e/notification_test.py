@@ -169,6 +169,8 @@ CASES = [
     Case("nothing saved", caps="body,actions", keys="Esc", notice=False),
     Case("a folder name that is not UTF-8: the notice still given, the byte as U+FFFD", caps="body,actions",
          then="close", folder=b"caf\xe9"),
+    Case("an overlong form, a surrogate and a code past U+10FFFF in the folder's name: each byte as U+FFFD",
+         caps="body,actions", then="close", folder=b"x\xc0\xafy\xed\xa0\x80z\xf4\x90\x80\x80"),
     Case("no file manager on the bus: xdg-open, which stays, and the helper leaves", caps="body,actions",
          then="invoke", file_manager=False, xdg_open=True),
     Case("a program with another thread: the notice without its action, and no helper", caps="body,actions",
@@ -190,13 +192,21 @@ CASES = [
 
 def on_terminal(path):
     """A path as the run names it on standard error: a name with a sign the shell reads or a
-    byte that is no character quoted as GNU tools quote it."""
+    byte that is no character quoted as GNU tools quote it (the folder names here hold no
+    other odd sign)."""
     if b"&" in path:
         return "'%s'" % path.decode()
-    if b"\xe9" not in path:
-        return path.decode()
-    head, tail = path.split(b"\xe9")
-    return "'%s'$'\\351''%s'" % (head.decode(), tail.decode())
+    text = path.decode("utf-8", errors="surrogateescape")
+    if not any("\udc80" <= c <= "\udcff" for c in text):
+        return text
+    out, escaping = "'", False
+    for c in text:
+        raw = "\udc80" <= c <= "\udcff"
+        if raw != escaping:
+            out += "'$'" if raw else "''"
+            escaping = raw
+        out += "\\%03o" % (ord(c) - 0xDC00) if raw else c
+    return out + "'"
 
 
 def in_notice(path):
