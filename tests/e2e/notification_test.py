@@ -138,13 +138,14 @@ class FakeBus:
 class Case:
     def __init__(self, text, caps=None, then="none", args=(), keys="F10 F3", stderr_terminal=False,
                  bus="private", folder=b"c", notice=True, show=False, activated=None, file_manager=True,
-                 xdg_open=False, thread=False):
+                 xdg_open=False, thread=False, stderr_closed=False):
         self.text = text
         self.caps = caps              # None: no server started by the test
         self.then = then
         self.args = list(args)
         self.keys = keys
         self.stderr_terminal = stderr_terminal
+        self.stderr_closed = stderr_closed
         # "private", "none" (unset), "missing" (a socket not there), "closing" or "silent" (FakeBus)
         self.bus = bus
         self.folder = folder          # the drive folder's name, as bytes
@@ -160,6 +161,8 @@ class Case:
 
 CASES = [
     Case("a server with actions, the action taken", caps="body,actions", then="invoke", show=True),
+    Case("standard error closed: the notice and its action", caps="body,actions", then="invoke", show=True,
+         stderr_closed=True),
     Case("a server with actions, the notice dismissed", caps="body,actions", then="close"),
     Case("a server without actions that reads markup: & escaped", caps="body,body-markup",
          folder=b"a&b"),
@@ -216,6 +219,13 @@ def in_notice(path):
 
 def run_program(envtune, case, env):
     command = [envtune] + case.args
+    if case.stderr_closed:
+        try:
+            result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, preexec_fn=lambda: os.close(2), timeout=60)
+        except subprocess.TimeoutExpired:
+            return "no end within a minute", ""
+        return result.returncode, ""
     if not case.stderr_terminal:
         try:
             result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -323,7 +333,7 @@ def check(envtune, case, base):
         status, err = run_program(envtune, case, env)
         note = os.path.join(drive, b"_DAT", b"note.env")
         wrote = ("envtune: wrote %s\nenvtune: wrote %s\n" % (on_terminal(note), on_terminal(os.path.join(drive, b"envtune.cfg")))
-                 if case.keys != "Esc" and "-q" not in case.args else "")
+                 if case.keys != "Esc" and "-q" not in case.args and not case.stderr_closed else "")
         # The run's own status and lines, whatever became of the notice.
         if status != 0:
             failures.append("status %s: %s" % (status, err))

@@ -340,7 +340,10 @@ void OpenFolder(Bus& bus, const std::string& file)
     int socket = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (d.dbus_connection_get_unix_fd(bus.Connection(), &socket))
+    // Where the socket has a standard number, the file manager gets /dev/null there instead.
+    if (d.dbus_connection_get_unix_fd(bus.Connection(), &socket) && socket < 3)
+        posix_spawn_file_actions_addopen(&actions, socket, "/dev/null", O_RDWR, 0);
+    else if (socket >= 0)
         posix_spawn_file_actions_addclose(&actions, socket);
     // What the program ignores or holds for its own sake (a file size limit) is not the file
     // manager's.
@@ -411,16 +414,18 @@ void StayForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
     if (fork() != 0)
         _exit(0);
     setsid();
+    // The bus connection is the one file kept: the signals come to it. It has one of the
+    // standard numbers where the program was started with that one closed.
+    int socket = -1;
+    if (!bus.Library().dbus_connection_get_unix_fd(bus.Connection(), &socket) || socket < 0)
+        _exit(0);
     int null = open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3 && null >= 0; ++fd)
-        dup2(null, fd);
-    // The bus connection is the one file kept: the signals come to it.
-    int socket = -1;
-    if (!bus.Library().dbus_connection_get_unix_fd(bus.Connection(), &socket) || socket < 3)
-        _exit(0);
+        if (fd != socket)
+            dup2(null, fd);
     if (socket > 3)
         close_range(3, static_cast<unsigned>(socket) - 1, 0);
-    close_range(static_cast<unsigned>(socket) + 1, ~0u, 0);
+    close_range(static_cast<unsigned>(std::max(socket + 1, 3)), ~0u, 0);
     WaitForAction(bus, id, file);
     _exit(0);
 }
