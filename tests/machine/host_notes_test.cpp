@@ -76,6 +76,12 @@ TEST(ShownPath, OddNamesAreQuotedAsGnuToolsQuoteThem)
         {"a cut-off character at the end", "/tmp/\xe2\x82", "'/tmp/'$'\\342\\202'"},
         {"DEL", "/tmp/\x7f", "'/tmp/'$'\\177'"},
         {"nothing", "", "''"},
+#if defined(_WIN32)
+        {"a Windows path", "C:\\Users\\u\\envtune\\C\\_DAT\\note.env", "C:\\Users\\u\\envtune\\C\\_DAT\\note.env"},
+        {"a Windows path with a space and a quote", "C:\\Users\\Bob's palmtop\\C", "\"C:\\Users\\Bob's palmtop\\C\""},
+#else
+        {"a backslash, which the shell reads", "/tmp/a\\b", "'/tmp/a\\b'"},
+#endif
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShownPath(c.path), os::NativePath(c.shown)) << c.text;
