@@ -267,6 +267,38 @@ TEST(HostMessages, OddNamesAreQuotedOneFileToALine)
     }
 }
 
+// The lines' paths against GNU ls's own quoting of the same files, where that ls is here.
+TEST(HostMessages, PathsAreQuotedAsGnuLsQuotesThem)
+{
+    auto ls = [](std::vector<std::string> args) {
+        ProcessOptions o;
+        o.args = {"/bin/ls"};
+        o.args.insert(o.args.end(), args.begin(), args.end());
+        o.env = {{"LC_ALL", "C.UTF-8"}};
+        o.leakCheck = false;
+        return RunProcess(o).out;
+    };
+    if (ls({"--version"}).find("GNU coreutils") == std::string::npos)
+        GTEST_SKIP() << "no GNU ls";
+    const char* const names[] = {
+        "plain-name_1.2", "My Palmtop", "Bob's palmtop", "it's a 'b'", "a'b$c", "a'b!c", "a&b", "x=y",
+        "a\"b", "tab\there", "a\nb", "\x1b[31mred", "caf\xe9", "Z\xc3\xbcrich", "a\xc2\x9b" "2J", "x\x7f",
+        "\xe2\x80\xa8", "{}", "a[b]", "^a", "~a", "#a", "a#~",
+    };
+    for (const char* name : names) {
+        Scratch s;
+        const std::string drive = s.Temp(name);
+        fs::create_directories(drive + "/_DAT");
+        ProcessResult r = s.Run("F10 F3", {{"ENVTUNE_DRIVES", "C=" + drive}});
+        const std::string listed =
+            ls({"--quoting-style=shell-escape", "-dU", "--", drive + "/_DAT/note.env", drive + "/envtune.cfg"});
+        std::string want;
+        for (size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos; at = end + 1)
+            want += "envtune: wrote " + listed.substr(at, end - at) + "\n";
+        EXPECT_EQ(r.err, want) << name;
+    }
+}
+
 // The host's own allocations under a memory limit: Browse on a folder of 32,751 names, which
 // a limit just above what the program needs to start leaves no room to list.
 class OutOfMemory : public testing::Test {

@@ -138,13 +138,14 @@ class FakeBus:
 class Case:
     def __init__(self, text, caps=None, then="none", args=(), keys="F10 F3", stderr_terminal=False,
                  bus="private", folder=b"c", notice=True, show=False, activated=None, file_manager=True,
-                 xdg_open=False):
+                 xdg_open=False, thread=False, stderr_closed=False):
         self.text = text
         self.caps = caps              # None: no server started by the test
         self.then = then
         self.args = list(args)
         self.keys = keys
         self.stderr_terminal = stderr_terminal
+        self.stderr_closed = stderr_closed
         # "private", "none" (unset), "missing" (a socket not there), "closing" or "silent" (FakeBus)
         self.bus = bus
         self.folder = folder          # the drive folder's name, as bytes
@@ -155,10 +156,13 @@ class Case:
         self.activated = activated
         self.file_manager = file_manager
         self.xdg_open = xdg_open      # xdg-open expected, given the folder
+        self.thread = thread          # the program runs with a thread of another library's
 
 
 CASES = [
     Case("a server with actions, the action taken", caps="body,actions", then="invoke", show=True),
+    Case("standard error closed: the notice and its action", caps="body,actions", then="invoke", show=True,
+         stderr_closed=True),
     Case("a server with actions, the notice dismissed", caps="body,actions", then="close"),
     Case("a server without actions that reads markup: & escaped", caps="body,body-markup",
          folder=b"a&b"),
@@ -168,8 +172,12 @@ CASES = [
     Case("nothing saved", caps="body,actions", keys="Esc", notice=False),
     Case("a folder name that is not UTF-8: the notice still given, the byte as U+FFFD", caps="body,actions",
          then="close", folder=b"caf\xe9"),
+    Case("an overlong form, a surrogate and a code past U+10FFFF in the folder's name: each byte as U+FFFD",
+         caps="body,actions", then="close", folder=b"x\xc0\xafy\xed\xa0\x80z\xf4\x90\x80\x80"),
     Case("no file manager on the bus: xdg-open, which stays, and the helper leaves", caps="body,actions",
          then="invoke", file_manager=False, xdg_open=True),
+    Case("a program with another thread: the notice without its action, and no helper", caps="body,actions",
+         then="invoke", thread=True),
     Case("a bus without a notification service", caps=None, notice=False),
     Case("no session bus", caps=None, bus="none", notice=False),
     Case("a session bus that is not there", caps=None, bus="missing", notice=False),
@@ -187,13 +195,21 @@ CASES = [
 
 def on_terminal(path):
     """A path as the run names it on standard error: a name with a sign the shell reads or a
-    byte that is no character quoted as GNU tools quote it."""
+    byte that is no character quoted as GNU tools quote it (the folder names here hold no
+    other odd sign)."""
     if b"&" in path:
         return "'%s'" % path.decode()
-    if b"\xe9" not in path:
-        return path.decode()
-    head, tail = path.split(b"\xe9")
-    return "'%s'$'\\351''%s'" % (head.decode(), tail.decode())
+    text = path.decode("utf-8", errors="surrogateescape")
+    if not any("\udc80" <= c <= "\udcff" for c in text):
+        return text
+    out, escaping = "'", False
+    for c in text:
+        raw = "\udc80" <= c <= "\udcff"
+        if raw != escaping:
+            out += "'$'" if raw else "''"
+            escaping = raw
+        out += "\\%03o" % (ord(c) - 0xDC00) if raw else c
+    return out + "'"
 
 
 def in_notice(path):
@@ -203,6 +219,13 @@ def in_notice(path):
 
 def run_program(envtune, case, env):
     command = [envtune] + case.args
+    if case.stderr_closed:
+        try:
+            result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, preexec_fn=lambda: os.close(2), timeout=60)
+        except subprocess.TimeoutExpired:
+            return "no end within a minute", ""
+        return result.returncode, ""
     if not case.stderr_terminal:
         try:
             result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -228,10 +251,25 @@ def run_program(envtune, case, env):
     return status, out.decode(errors="surrogateescape").replace("\r\n", "\n")
 
 
-# An xdg-open that notes its argument and its PID, then stays as a file manager would.
+# An xdg-open that notes its PID, the signals it was started ignoring and its argument, then
+# stays as a file manager would.
 XDG_OPEN = """#!/bin/sh
-printf '%%s %%s' "$$" "$1" > %s.tmp && mv %s.tmp %s
+ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)
+printf '%%s %%s %%s' "$$" "$ignored" "$1" > %s.tmp && mv %s.tmp %s
 exec sleep 600
+"""
+
+# The program is started with SIGXFSZ at its default (subprocess sees to it) and ignores it for
+# its own sake (a file size limit): the file manager it starts must not inherit that.
+SIGXFSZ_BIT = 1 << (signal.SIGXFSZ - 1)
+
+# A library that starts a thread of its own as the program loads, as a graphics driver may leave
+# one behind the window.
+THREAD_LIBRARY = r"""
+#include <pthread.h>
+#include <unistd.h>
+static void* Sleep(void* unused) { for (;;) pause(); return unused; }
+__attribute__((constructor)) static void Start(void) { pthread_t t; pthread_create(&t, 0, Sleep, 0); }
 """
 
 
@@ -269,6 +307,14 @@ def check(envtune, case, base):
             path = tools + ":" + path
         env = {"PATH": path, "HOME": folder, "ENVTUNE_FRONTEND": "headless",
                "ENVTUNE_DRIVES": b"C=" + drive, "ENVTUNE_KEYS": case.keys}
+        if case.thread:
+            library = os.path.join(folder, "thread.so")
+            built = subprocess.run(["cc", "-shared", "-fPIC", "-pthread", "-o", library, "-x", "c", "-"],
+                                   input=THREAD_LIBRARY, text=True, capture_output=True)
+            if built.returncode != 0:
+                return ["cannot build the thread library: " + built.stderr]
+            # A sanitizer's runtime would want to come first.
+            env.update(LD_PRELOAD=library, ASAN_OPTIONS="verify_asan_link_order=0")
         if case.bus == "private":
             env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         elif case.bus == "missing":
@@ -287,7 +333,7 @@ def check(envtune, case, base):
         status, err = run_program(envtune, case, env)
         note = os.path.join(drive, b"_DAT", b"note.env")
         wrote = ("envtune: wrote %s\nenvtune: wrote %s\n" % (on_terminal(note), on_terminal(os.path.join(drive, b"envtune.cfg")))
-                 if case.keys != "Esc" and "-q" not in case.args else "")
+                 if case.keys != "Esc" and "-q" not in case.args and not case.stderr_closed else "")
         # The run's own status and lines, whatever became of the notice.
         if status != 0:
             failures.append("status %s: %s" % (status, err))
@@ -298,8 +344,10 @@ def check(envtune, case, base):
                 failures.append("the action did not run xdg-open")
             else:
                 with open(opened, encoding="utf-8") as f:
-                    pid, argument = f.read().split(" ", 1)
+                    pid, ignored, argument = f.read().split(" ", 2)
                 started.append(int(pid))
+                if int(ignored, 16) & SIGXFSZ_BIT:
+                    failures.append("xdg-open was started ignoring SIGXFSZ")
                 if argument.encode() != os.path.join(drive, b"_DAT", b""):
                     failures.append("xdg-open %r, want NOTE.ENV's folder" % argument)
         # The program has ended: a notice it sent was answered, so it is in the log.
@@ -321,7 +369,7 @@ def check(envtune, case, base):
             failures.append("body %r, want %r" % (n["body"], want_body))
         if n["app"] != "Envtune" or n["icon"] != "envtune" or n["hints"].get("desktop-entry") != "org.envtune.Envtune":
             failures.append("the notice does not name the program: %r" % n)
-        want_actions = ["default", "Open folder"] if "actions" in caps else []
+        want_actions = ["default", "Open folder"] if "actions" in caps and not case.thread else []
         if n["actions"] != want_actions:
             failures.append("actions %r, want %r" % (n["actions"], want_actions))
         uri = "file://" + urllib.parse.quote(note, safe="/-._~")

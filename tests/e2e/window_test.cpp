@@ -182,6 +182,23 @@ TEST_F(WindowRun, ClosingTheWindowEndsWithoutSaving)
     EXPECT_FALSE(fs::exists(scratch_.Drive("envtune.cfg")));
 }
 
+// A save that failed decides the status however the run then ends: here the window closed at
+// the "Sorry" box.
+TEST_F(WindowRun, ClosingTheWindowAfterAFailedSaveEndsWithItsStatus)
+{
+    fs::remove_all(scratch_.Drive("_DAT"));
+    ASSERT_TRUE(Start(Env()));
+    // The screenshot is taken once the keys before it are: then the save has failed.
+    Keys({"F10", "F3", "F12"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Shots(scratch_.Outside()).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(Shots(scratch_.Outside()).empty()) << program_->Err();
+    ASSERT_TRUE(AskWindowToClose(server_->Display(), window_));
+    EXPECT_EQ(program_->Wait(30), 5) << program_->Err();
+    EXPECT_NE(program_->Err().find("envtune: could not write "), std::string::npos) << program_->Err();
+}
+
 TEST_F(WindowRun, DisplayPresentMeansTheWindowWithoutBeingAsked)
 {
     ASSERT_TRUE(Start(Env(false)));

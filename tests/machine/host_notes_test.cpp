@@ -64,7 +64,9 @@ TEST(ShownPath, OddNamesAreQuotedAsGnuToolsQuoteThem)
         {"a space", "/home/u/My Palmtop/C", "'/home/u/My Palmtop/C'"},
         {"a sign the shell reads", "/tmp/a&b;c$d", "'/tmp/a&b;c$d'"},
         {"a leading tilde", "~/c", "'~/c'"},
-        {"a single quote", "/tmp/it's", "'/tmp/it'\\''s'"},
+        {"single quotes and a space", "/tmp/it's a 'b'", "\"/tmp/it's a 'b'\""},
+        {"a single quote and a sign the shell reads", "/tmp/it's$", "'/tmp/it'\\''s$'"},
+        {"a single quote and a line break", "/tmp/it's\n", "'/tmp/it'\\''s'$'\\n'"},
         {"a line break", "/tmp/a\nb/note.env", "'/tmp/a'$'\\n''b/note.env'"},
         {"an escape sequence that colours", "/tmp/\x1b[31mred", "'/tmp/'$'\\033''[31mred'"},
         {"control characters together, at the end", "/tmp/x\r\t", "'/tmp/x'$'\\r\\t'"},
@@ -74,6 +76,12 @@ TEST(ShownPath, OddNamesAreQuotedAsGnuToolsQuoteThem)
         {"a cut-off character at the end", "/tmp/\xe2\x82", "'/tmp/'$'\\342\\202'"},
         {"DEL", "/tmp/\x7f", "'/tmp/'$'\\177'"},
         {"nothing", "", "''"},
+#if defined(_WIN32)
+        {"a Windows path", "C:\\Users\\u\\envtune\\C\\_DAT\\note.env", "C:\\Users\\u\\envtune\\C\\_DAT\\note.env"},
+        {"a Windows path with a space and a quote", "C:\\Users\\Bob's palmtop\\C", "\"C:\\Users\\Bob's palmtop\\C\""},
+#else
+        {"a backslash, which the shell reads", "/tmp/a\\b", "'/tmp/a\\b'"},
+#endif
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShownPath(c.path), os::NativePath(c.shown)) << c.text;

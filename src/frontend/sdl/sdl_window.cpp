@@ -202,7 +202,7 @@ void SdlFrontend::WaitKey()
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
             std::fprintf(stderr, "envtune: the window stopped: %s\n", SDL_GetError());
-            std::exit(0);
+            std::exit(HostRunStatus(0));
         }
         Handle(event);
         Drain();
@@ -239,11 +239,12 @@ void SdlFrontend::Handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
-        // Nothing is pending outside the question's Yes, so closing ends without saving.
-        std::exit(0);
+        // Nothing is pending outside the question's Yes, so closing ends without saving; a save
+        // that failed before still decides the status.
+        std::exit(HostRunStatus(0));
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-            std::exit(0);
+            std::exit(HostRunStatus(0));
         stale_ = true;
         return;
     case SDL_RENDER_TARGETS_RESET:

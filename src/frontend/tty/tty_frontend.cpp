@@ -21,6 +21,7 @@
 #include "machine/devices/clipboard.h"
 #include "machine/screen/framebuffer.h"
 #include "machine/machine.h"
+#include "machine/notes/host_notes.h"
 #include "os/terminal.h"
 
 namespace {
@@ -268,13 +269,13 @@ void TtyFrontend::WaitKey()
         // Each byte of a sequence may come up to the escape delay after the one before.
         const TerminalReady ready = WaitTerminal(parser_.Pending() ? settings_.escapeDelayMs : -1, true);
         if (ready.failed) {
-            std::exit(0);
+            std::exit(HostRunStatus(0));
         } else if (ready.timedOut) {
             parser_.Expire(&read_);
         } else if (ready.input) {
             // The terminal went away: nobody can answer, and nothing is saved unasked.
             if (!ReadInput())
-                std::exit(0);
+                std::exit(HostRunStatus(0));
         }
         Deliver();
     }
@@ -283,7 +284,7 @@ void TtyFrontend::WaitKey()
 void TtyFrontend::PollKeys()
 {
     if (WaitTerminal(0, false).input && !ReadInput())
-        std::exit(0);
+        std::exit(HostRunStatus(0));
     Deliver();
     Present();
     Deliver();

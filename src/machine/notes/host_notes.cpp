@@ -80,6 +80,17 @@ std::string ShownPath(const std::string& machinePath)
     }
     if (plain)
         return path;
+    // Where single quotes and spaces are all there is to quote, the name goes in double quotes,
+    // as GNU tools show "Bob's palmtop".
+    bool doubled = path.find('\'') != std::string::npos;
+    for (size_t i = 0; i < n && doubled;) {
+        size_t length = p[i] >= 0x80 ? CharacterLength(p + i, n - i) : 1;
+        doubled = length > 0 && p[i] != 0 && (p[i] >= 0x80 || p[i] == '\'' || p[i] == ' ' || std::isalnum(p[i]) ||
+                                 std::strchr(kPlainSigns, p[i]) != nullptr);
+        i += length ? length : 1;
+    }
+    if (doubled)
+        return '"' + path + '"';
     std::string out;
     bool inQuotes = false, inEscapes = false;
     auto quoted = [&](const char* text, size_t length) {

@@ -51,5 +51,6 @@ std::vector<std::string> TakeHostNotes();
 // digits, UTF-8 characters and the signs of ordinary names, else quoted as GNU tools quote a
 // file's name for the shell: in '...', with control characters, line breaks and bytes that are
 // no character as $'\n' or $'\351' between the quotes, so that nothing in a name can move the
-// cursor, colour the terminal or start a line of its own.
+// cursor, colour the terminal or start a line of its own; in "..." where single quotes and
+// spaces are all there is to quote.
 std::string ShownPath(const std::string& path);

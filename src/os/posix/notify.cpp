@@ -3,9 +3,11 @@
 #include "os/notify.h"
 
 #include <dbus/dbus.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -338,10 +340,26 @@ void OpenFolder(Bus& bus, const std::string& file)
     int socket = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (d.dbus_connection_get_unix_fd(bus.Connection(), &socket))
+    // Where the socket has a standard number, the file manager gets /dev/null there instead.
+    if (d.dbus_connection_get_unix_fd(bus.Connection(), &socket) && socket < 3)
+        posix_spawn_file_actions_addopen(&actions, socket, "/dev/null", O_RDWR, 0);
+    else if (socket >= 0)
         posix_spawn_file_actions_addclose(&actions, socket);
+    // What the program ignores or holds for its own sake (a file size limit) is not the file
+    // manager's.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -366,6 +384,21 @@ void WaitForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
     }
 }
 
+// fork copies only the calling thread: a lock another thread held then (a graphics driver's
+// thread left behind the window) would stay taken in the helper, which could hang in its first
+// call past any bound. So only a process of one thread offers the action.
+bool OnlyThread()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    int threads = 0;
+    while (const dirent* entry = readdir(tasks))
+        threads += entry->d_name[0] != '.';
+    closedir(tasks);
+    return threads == 1;
+}
+
 // The helper outlives the program: its own session, no terminal, none of the program's files
 // (a caller reading the program's output to its end must not wait for it). Twice forked, so
 // nobody has to collect it.
@@ -381,16 +414,18 @@ void StayForAction(Bus& bus, dbus_uint32_t id, const std::string& file)
     if (fork() != 0)
         _exit(0);
     setsid();
+    // The bus connection is the one file kept: the signals come to it. It has one of the
+    // standard numbers where the program was started with that one closed.
+    int socket = -1;
+    if (!bus.Library().dbus_connection_get_unix_fd(bus.Connection(), &socket) || socket < 0)
+        _exit(0);
     int null = open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3 && null >= 0; ++fd)
-        dup2(null, fd);
-    // The bus connection is the one file kept: the signals come to it.
-    int socket = -1;
-    if (!bus.Library().dbus_connection_get_unix_fd(bus.Connection(), &socket) || socket < 3)
-        _exit(0);
+        if (fd != socket)
+            dup2(null, fd);
     if (socket > 3)
         close_range(3, static_cast<unsigned>(socket) - 1, 0);
-    close_range(static_cast<unsigned>(socket) + 1, ~0u, 0);
+    close_range(static_cast<unsigned>(std::max(socket + 1, 3)), ~0u, 0);
     WaitForAction(bus, id, file);
     _exit(0);
 }
@@ -410,7 +445,7 @@ bool ShowDesktopNotice(const DesktopNotice& notice)
     std::vector<std::string> caps;
     if (!bus.Open(address) || !Capabilities(bus, &caps))
         return false;
-    bool withAction = Has(caps, "actions") && !notice.showFile.empty();
+    bool withAction = Has(caps, "actions") && !notice.showFile.empty() && OnlyThread();
     // Before the notice, so that a signal sent at once is not missed.
     if (withAction)
         dbus->dbus_bus_add_match(bus.Connection(), "type='signal',interface='org.freedesktop.Notifications'", nullptr);
