@@ -95,10 +95,11 @@ undo "$d"
 # middle of a block read: what the temporary file took comes back into memory and the rest
 # follows, every byte once (a byte lost or read twice among the empty quotes is a bad token).
 d="$work/m/piped"; mkdir -p "$d"; seed "$d"
+cp "$envtune" "$work/envtune-piped"   # the build may itself lie under /tmp, which the small one hides
 mount -t tmpfs -o size=100k tmpfs /tmp
 awk 'BEGIN { for (i = 0; i < 250000; i++) printf "\"\" "; }' >"$work/piped.keys"
 printf 'F10 F3 Enter\r\n' >>"$work/piped.keys"
-(cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" env -u ENVTUNE_KEYS "$envtune" -q <"$work/piped.keys" >/dev/null 2>"$work/err")
+(cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" env -u ENVTUNE_KEYS "$work/envtune-piped" -q <"$work/piped.keys" >/dev/null 2>"$work/err")
 status=$?
 n=$(whole note "$d/_DAT/NOTE.ENV"); c=$(whole cfg "$d/envtune.cfg")
 if [ $status -eq 0 ] && [ "$n" = new ] && [ "$c" = new ]; then ok "a piped script past the room for its temporary file is used whole"
@@ -270,7 +271,8 @@ for p in plain space immutable mounted; do
     case $p in plain) mkdir -p "$d"; seed "$d" ;; space) full_tmpfs "$d" space ;;
                immutable) immutable_dat "$d" ;; mounted) mounted_note "$d" ;; esac
     sig=TERM; [ $((i % 2)) -eq 1 ] && sig=KILL
-    (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3" "$envtune" -q \
+    # exec: the signal goes to the program, not to a shell that would leave it running.
+    (cd "$d" && ENVTUNE_FRONTEND=headless ENVTUNE_DRIVES="C=$d" ENVTUNE_KEYS="F10 F3" exec "$envtune" -q \
        >/dev/null 2>&1) & pid=$!
     sleep "0.0$((RANDOM % 60))"; kill -$sig $pid 2>/dev/null; wait $pid 2>/dev/null
     runs=$((runs + 1))
