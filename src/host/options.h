@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/settings/settings.h"
+
 // A machine setting's value and where it came from, for messages ("--scale" or "ENVTUNE_SCALE").
 struct SettingValue {
     std::string value;
@@ -31,14 +33,14 @@ struct ParsedCommandLine {
 
 using EnvironmentLookup = std::function<const char*(const std::string& name)>;
 
-// Reads the options with getopt_long and takes the variables the options leave unset from the
+// Reads the options the GNU way and takes the variables the options leave unset from the
 // environment; checks every value that can be checked before the machine starts. A bad option,
 // a stray argument or a value that cannot be used gives status 2 with "envtune: ..." lines.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment);
 
-// Puts the values given as options into the environment under their variables, so the parts
-// that read a variable (the window, a child program) see the option's value.
-void ExportOptions(const HostOptions& options);
+// The one settings value the machine and the front ends get: the environment as the user gave
+// it, with the values given as options over it.
+Settings ReadSettings(const HostOptions& options, std::map<std::string, std::string> environment);
 
 // "envtune 1.0.0" and, built from a checkout, "(git <describe>)".
 std::string VersionText();

@@ -290,16 +290,16 @@ void TtyFrontend::PollKeys()
     Deliver();
 }
 
-void TtyFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
+void TtyFrontend::SignalReady() { SignalReadyOnce(machine_.GetSettings(), &readySent_); }
 
 }  // namespace
 
 std::unique_ptr<KeySource> MakeTtyFrontend(Machine& machine, std::string* error)
 {
     TtySettings settings;
-    if (!ReadTtySettings(&settings, error))
+    if (!ReadTtySettings(machine.GetSettings(), &settings, error))
         return nullptr;
-    const TerminalKind kind = ReadTerminalKind();
+    const TerminalKind kind = ReadTerminalKind(machine.GetSettings());
     if (kind.dumb) {
         // Nothing may be sent that such a terminal would show as litter.
         *error = "the terminal view cannot draw where TERM=dumb (an Emacs shell buffer, an IDE console): "
