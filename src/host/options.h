@@ -42,7 +42,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const E
 // it, with the values given as options over it.
 Settings ReadSettings(const HostOptions& options, std::map<std::string, std::string> environment);
 
-// "envtune 1.0.0" and, built from a checkout, "(git <describe>)".
+// "envtune VERSION" and, built from a checkout, a line "git revision <describe>".
 std::string VersionText();
 // What --version prints: that line, the copyright, the licence and the absence of warranty.
 std::string VersionNotice();

@@ -155,8 +155,8 @@ TEST(CommandLine, HelpAndVersionEndAtOnceWithStatusZero)
         {"--help", {"--help"}, kUsageStart},
         {"--help before a stray argument", {"--help", "x"}, kUsageStart},
         {"--help before a bad value", {"--help", "--scale", "0"}, kUsageStart},
-        {"-V", {"-V"}, "envtune 1.0.0"},
-        {"--version", {"--version"}, "envtune 1.0.0"},
+        {"-V", {"-V"}, "envtune " ENVTUNE_PROJECT_VERSION "\n"},
+        {"--version", {"--version"}, "envtune " ENVTUNE_PROJECT_VERSION "\n"},
     };
     for (const Case& c : cases) {
         ParsedCommandLine p = Parse(c.args, {{"ENVTUNE_MACHINE", "bad"}});
@@ -176,9 +176,11 @@ TEST(CommandLine, TheVersionAndTheHelpSayWhoMadeItAndWhereBugsGo)
     for (std::string line; std::getline(lines, line);)
         got.push_back(line);
     ASSERT_GE(got.size(), 4u) << version;
-    EXPECT_EQ(got[0], VersionText());
-    EXPECT_EQ(got[1], "Copyright (C) 2026 The Envtune developers");
-    EXPECT_EQ(got[2].rfind("License MIT: ", 0), 0u) << got[2];
+    // The first line ends in the version, as scripts read it; a checkout's revision comes next.
+    EXPECT_EQ(got[0], "envtune " ENVTUNE_PROJECT_VERSION);
+    const size_t next = got[1].rfind("git revision ", 0) == 0 ? 2 : 1;
+    EXPECT_EQ(got[next], "Copyright (C) 2026 The Envtune developers");
+    EXPECT_EQ(got[next + 1].rfind("License MIT: ", 0), 0u) << got[next + 1];
     EXPECT_EQ(got.back(), "There is NO WARRANTY, to the extent permitted by law.");
     std::string help = Parse({"--help"}, {}).out;
     EXPECT_NE(help.find("\nReport bugs to: "), std::string::npos) << help;
