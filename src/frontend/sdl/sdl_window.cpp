@@ -22,6 +22,7 @@
 #include "machine/machine.h"
 #include "machine/screen/png.h"
 #include "frontend/ready_signal.h"
+#include "frontend/screen_changes.h"
 #include "os/file.h"
 #include "os/folder.h"
 #include "os/process.h"
@@ -113,9 +114,8 @@ private:
     SdlKeyTranslator translator_;
     SdlClipboardHost clipboardHost_;
     std::vector<uint16_t> keys_;
-    bool presented_ = false;
+    ScreenChanges changes_;
     bool stale_ = true;   // the window lost its picture (exposed, resized)
-    uint64_t generation_ = 0;
     bool readySent_ = false;
     bool shotPending_ = false;
     bool titled_ = false;   // the title tells of a screenshot
@@ -249,7 +249,7 @@ void SdlFrontend::Handle(const SDL_Event& event)
         return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        presented_ = false;   // the texture's content is gone with the device
+        changes_.Forget();   // the texture's content is gone with the device
         return;
     case SDL_KEYDOWN:
         if (titled_ && event.key.keysym.sym != SDLK_F12) {
@@ -274,7 +274,7 @@ void SdlFrontend::Handle(const SDL_Event& event)
 void SdlFrontend::Present(bool force)
 {
     const Framebuffer& screen = machine_.Screen();
-    bool changed = !presented_ || screen.Generation() != generation_;
+    const bool changed = changes_.Pending(screen);
     if (!changed && !stale_ && !force)
         return;
     if (changed) {
@@ -284,11 +284,10 @@ void SdlFrontend::Present(bool force)
             return;
         converter_.Convert(screen.Bits(), pixels, pitch);
         SDL_UnlockTexture(texture_.get());
-        generation_ = screen.Generation();
+        changes_.Shown(screen);
     }
     Render();
     SDL_RenderPresent(renderer_.get());
-    presented_ = true;
     stale_ = false;
 }
 
