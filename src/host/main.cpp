@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,12 +179,9 @@ void EndOfRun()
 int main(int argc, char** argv)
 {
     // The environment is read here once; what the machine and the front ends get is a value.
-    std::map<std::string, std::string> environment = os::Environment();
-    ParsedCommandLine command =
-        ParseCommandLine(std::vector<std::string>(argv, argv + argc), [&environment](const std::string& name) {
-            auto variable = environment.find(name);
-            return variable == environment.end() ? nullptr : variable->second.c_str();
-        });
+    Settings settings(os::Environment());
+    ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv, argv + argc),
+                                                 [&settings](const std::string& name) { return settings.Environment(name); });
     std::fputs(command.err.c_str(), stderr);
     if (!command.out.empty() && !WroteStandardOutput(command.out))
         return StatusCode(ExitStatus::OutputFailed);
@@ -197,7 +193,7 @@ int main(int argc, char** argv)
     desktopNotice = !command.options.quiet && !os::IsTerminal(2);
     std::atexit(EndOfRun);
 
-    Settings settings = ReadSettings(command.options, std::move(environment));
+    ApplyOptions(command.options, &settings);
     Machine machine(MachineProfile(settings));
     machine.SetSettings(settings);
     std::string frontendName = FrontendName(settings);

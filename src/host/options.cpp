@@ -64,7 +64,7 @@ struct SettingOption {
 
 // One line per machine setting. A new setting's option is one more line here: its value is
 // checked by `check` before anything starts and reaches the part that reads the variable
-// through the settings value (ReadSettings), so that part needs no change.
+// through the settings value (ApplyOptions), so that part needs no change.
 const SettingOption kSettingOptions[] = {
     {"drive", "ENVTUNE_DRIVES", "L=FOLDER", true, nullptr, "drive L: on a host folder, repeatable"},
     {"machine", "ENVTUNE_MACHINE", "NAME", false, CheckMachine, "100lx, 200lx, 95lx or desktop"},
@@ -268,11 +268,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const E
     return result;
 }
 
-Settings ReadSettings(const HostOptions& options, std::map<std::string, std::string> environment)
+void ApplyOptions(const HostOptions& options, Settings* settings)
 {
-    Settings settings(std::move(environment));
     for (const auto& [variable, setting] : options.settings)
         if (setting.fromOption)
-            settings.SetOption(variable, setting.value, setting.shownAs);
-    return settings;
+            settings->SetOption(variable, setting.value, setting.shownAs);
 }

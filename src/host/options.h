@@ -38,9 +38,9 @@ using EnvironmentLookup = std::function<const char*(const std::string& name)>;
 // a stray argument or a value that cannot be used gives status 2 with "envtune: ..." lines.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment);
 
-// The one settings value the machine and the front ends get: the environment as the user gave
-// it, with the values given as options over it.
-Settings ReadSettings(const HostOptions& options, std::map<std::string, std::string> environment);
+// Lays the values given as options over the environment the settings hold: the one value the
+// machine and the front ends get.
+void ApplyOptions(const HostOptions& options, Settings* settings);
 
 // "envtune VERSION" and, built from a checkout, a line "git revision <describe>".
 std::string VersionText();

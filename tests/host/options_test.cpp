@@ -219,7 +219,8 @@ TEST(CommandLine, OptionsAndTheEnvironmentBecomeOneValueAndTheEnvironmentStaysAs
     const std::map<std::string, std::string> environment = {{"ENVTUNE_SCALE", "5"}, {"ENVTUNE_PALETTE", "lcd"}};
     ParsedCommandLine p = Parse({"--palette", "plain"}, environment);
     ASSERT_TRUE(p.run) << p.err;
-    const Settings settings = ReadSettings(p.options, environment);
+    Settings settings(environment);
+    ApplyOptions(p.options, &settings);
     EXPECT_STREQ(settings.Get("ENVTUNE_PALETTE"), "plain");
     EXPECT_EQ(settings.ShownAs("ENVTUNE_PALETTE"), "--palette");
     EXPECT_STREQ(settings.Get("ENVTUNE_SCALE"), "5");
