@@ -5,7 +5,9 @@ The order is the first code block after the line of README.md that names this sc
 layer a line, top to bottom, a line's folders side by side. A file includes headers of its own
 folder and of folders on lower lines only; folders on one line include none of each other's.
 Every folder of src/ holding a source file is on the list, and every folder on the list exists,
-so that the list stays the tree's. Names each include against the order; status 1 then.
+so that the list stays the tree's. The libraries of CMakeLists.txt named after a layer
+(envtune_<folder>) link only libraries of lower layers. Names each include and link against the
+order; status 1 then.
 """
 import os
 import re
@@ -13,6 +15,8 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+LIBRARY = re.compile(r'envtune_library\((\w+)([^)]*)\)')
+LINK = re.compile(r'target_link_libraries\(envtune_(\w+)([^)]*)\)')
 SOURCES = ('.cpp', '.h', '.inc')
 
 
@@ -78,6 +82,14 @@ def check(root):
                     elif rank[there] >= rank[here]:
                         way = 'beside it' if rank[there] == rank[here] else 'above it'
                         faults.append(f'{where}:{number}: {here}/ includes "{header}" of {there}/, {way}')
+    with open(os.path.join(root, 'CMakeLists.txt'), encoding='utf-8') as text:
+        cmake = text.read()
+    for pattern in (LIBRARY, LINK):
+        for match in pattern.finditer(cmake):
+            here, deps = match.group(1), re.findall(r'\benvtune_(\w+)', match.group(2))
+            for there in deps:
+                if here in rank and there in rank and rank[there] >= rank[here]:
+                    faults.append(f'CMakeLists.txt: envtune_{here} links envtune_{there}, not below it')
     for folder in sorted(set(rank) - seen):
         faults.append(f'README.md names {folder}/ as a layer, but src/{folder}/ holds no source')
     return faults
@@ -87,11 +99,11 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else ROOT
     faults = check(root)
     if faults:
-        print('includes against the order of the layers:', file=sys.stderr)
+        print('includes and links against the order of the layers:', file=sys.stderr)
         for fault in faults:
             print(fault, file=sys.stderr)
         return 1
-    print('every include points down the layers')
+    print('every include and link points down the layers')
     return 0
 
 

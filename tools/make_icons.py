@@ -11,12 +11,12 @@ colour).
     tools/make_icons.py --check   exit 1 when a committed file's pixels (or the SVG's text)
                                   differ from a fresh drawing
 
-Standard library only: the PNG is written with zlib, one unfiltered scanline a row.
+Standard library only: the PNG is written by tools/pngfile.py, one unfiltered scanline a row.
 """
 import os
-import struct
 import sys
-import zlib
+
+import pngfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -135,34 +135,6 @@ def WebIcons():
             ("icon-maskable-512.png", 512, lambda: Maskable(512))]
 
 
-def Raw(rows):
-    return b"".join(b"\x00" + row for row in rows)
-
-
-def Png(size, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)   # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(Raw(rows), 9)) +
-            chunk(b"IEND", b""))
-
-
-def Scanlines(png):
-    """The raw scanlines of a PNG this tool wrote (one IDAT, no filters), or None."""
-    if png[:8] != b"\x89PNG\r\n\x1a\n":
-        return None
-    at, data = 8, b""
-    while at + 8 <= len(png):
-        length, kind = struct.unpack(">I4s", png[at:at + 8])
-        if kind == b"IDAT":
-            data += png[at + 8:at + 8 + length]
-        at += 12 + length
-    try:
-        return zlib.decompress(data)
-    except zlib.error:
-        return None
-
-
 def IconPath(size):
     return os.path.join(ROOT, "data", "icons", "hicolor", "%dx%d" % (size, size), "apps", "envtune.png")
 
@@ -183,7 +155,7 @@ def main(argv):
     bad = []
     for size in SIZES:
         rows = Draw(size)
-        png = Png(size, rows)
+        png = pngfile.write(size, size, pngfile.RGBA, rows)
         path = IconPath(size)
         if check:
             try:
@@ -191,7 +163,7 @@ def main(argv):
                     committed = f.read()
             except OSError:
                 committed = b""
-            if Scanlines(committed) != Raw(rows):
+            if pngfile.scanlines(committed) != pngfile.raw(rows):
                 bad.append(path)
             if size == WINDOW_SIZE:
                 try:
@@ -229,12 +201,12 @@ def main(argv):
                     committed = f.read()
             except OSError:
                 committed = b""
-            if Scanlines(committed) != Raw(rows):
+            if pngfile.scanlines(committed) != pngfile.raw(rows):
                 bad.append(path)
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(Png(size, rows))
+            f.write(pngfile.write(size, size, pngfile.RGBA, rows))
     for path in bad:
         print("make_icons: %s differs from the drawing; run tools/make_icons.py" % path, file=sys.stderr)
     return 1 if bad else 0

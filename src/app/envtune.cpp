@@ -2,8 +2,9 @@
 #include "app/browse.h"
 #include "app/settings.h"
 #include "config/config.h"
-#include "msgbox/msgbox.h"
 #include "gfx/display.h"
+#include "machine/settings/exit_status.h"
+#include "msgbox/msgbox.h"
 #include "sys/fatal.h"
 
 namespace {
@@ -46,7 +47,7 @@ int ProgramMain(int argc, char** argv)
 {
     (void)argc;
     if (!GraphicsInit(1))
-        FatalError("Init failed - CGAGRAPH not loaded ?", 1);
+        FatalError("Init failed - CGAGRAPH not loaded ?", StatusCode(ExitStatus::DisplayFailed));
     ReadConfig(argv[0]);
     // Allocation failures end the program in the memory hook before these could report one.
     InitDialog(&settingsDialog);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "config/config.h"
+#include "machine/settings/exit_status.h"
 #include "sys/mem.h"
 
 namespace {
@@ -13,7 +14,7 @@ char noSection[1] = "";
 [[noreturn]] void OutOfMemory(const char* where)
 {
     std::fprintf(stderr, "out of mem in %s\n", where);
-    std::exit(255);
+    ExitWith(ExitStatus::InternalFailure);
 }
 
 // Line numbers are 16-bit and wrap as 16-bit arithmetic does; nothing reads them.

@@ -3,14 +3,15 @@
 #pragma once
 #include <cstdlib>
 
+#include "machine/settings/settings.h"
 #include "os/streams.h"
 
-inline void SignalReadyOnce(bool* sent)
+inline void SignalReadyOnce(const Settings& settings, bool* sent)
 {
     if (*sent)
         return;
     *sent = true;
-    const char* fd = std::getenv("ENVTUNE_READY_FD");
+    const char* fd = settings.Get("ENVTUNE_READY_FD");
     if (fd && *fd)
         os::WriteDescriptor(std::atoi(fd), "ready\n", 6);
 }

@@ -14,6 +14,9 @@ struct GraphState {
 
 extern GraphState graphState;
 
+// A coordinate worked out in int (C's arithmetic on 16-bit values), as the primitives take it.
+constexpr int16_t Coord(int v) { return static_cast<int16_t>(v); }
+
 constexpr uint16_t FONT_10X11 = 0x0A0B;
 constexpr uint16_t FONT_8X8 = 0x0808;
 

@@ -15,11 +15,13 @@
 #include "frontend/headless/headless.h"
 #include "frontend/headless/keyscript.h"
 #include "host/desktop_notice.h"
+#include "host/drives.h"
 #include "host/options.h"
 #include "host/out_of_memory.h"
 #include "machine/dos/dos.h"
 #include "machine/notes/host_notes.h"
 #include "machine/machine.h"
+#include "machine/settings/exit_status.h"
 #include "os/process.h"
 #include "os/streams.h"
 
@@ -35,14 +37,14 @@ namespace {
 [[noreturn]] void BadSetting(const std::string& message)
 {
     std::fprintf(stderr, "envtune: %s\n", message.c_str());
-    std::exit(2);
+    ExitWith(ExitStatus::BadSetting);
 }
 
 // The command line has checked the name.
-Profile MachineProfile()
+Profile MachineProfile(const Settings& settings)
 {
     Profile profile = Profile::Lx100;
-    if (const char* name = std::getenv("ENVTUNE_MACHINE"))
+    if (const char* name = settings.Get("ENVTUNE_MACHINE"))
         ParseProfile(name, &profile);
     return profile;
 }
@@ -60,10 +62,10 @@ bool Built(const std::string& name)
 
 // The terminal when the program has one, else the key script. Keys typed at a terminal whose
 // output goes elsewhere (`envtune > out`) would be read as a key script without a word.
-std::string WithoutWindow()
+std::string WithoutWindow(const Settings& settings)
 {
     if (Built("tty") && os::IsTerminal(0) && os::IsTerminal(1)) return "tty";
-    if (os::IsTerminal(0) && !std::getenv("ENVTUNE_KEYS"))
+    if (os::IsTerminal(0) && !settings.Get("ENVTUNE_KEYS"))
         BadSetting("standard output is not a terminal, so there is no terminal view, and keys typed here would be "
                    "read as a key script: run envtune without redirecting its output, or give it a key script "
                    "(--keys, ENVTUNE_KEYS, or piped into it)");
@@ -73,22 +75,22 @@ std::string WithoutWindow()
 #if defined(ENVTUNE_HAVE_SDL)
 // A window nobody asked for that cannot open is no reason to stop, but worth one line: the
 // program carries on the way it would without a display.
-std::string WithoutWindow(std::string reason)
+std::string WithoutWindow(const Settings& settings, std::string reason)
 {
     const std::string prefix = "cannot open the window: ";
     if (reason.rfind(prefix, 0) == 0)
         reason.erase(0, prefix.size());
-    std::string next = WithoutWindow();
+    std::string next = WithoutWindow(settings);
     std::fprintf(stderr, "envtune: cannot open a window on display %s: %s; carrying on %s\n",
-                 SdlDisplayName().c_str(), reason.c_str(), next == "tty" ? "in the terminal" : "with the key script");
+                 SdlDisplayName(settings).c_str(), reason.c_str(), next == "tty" ? "in the terminal" : "with the key script");
     return next;
 }
 #endif
 
 // The front end asked for by name, or the first that can work here.
-std::string FrontendName()
+std::string FrontendName(const Settings& settings)
 {
-    if (const char* name = std::getenv("ENVTUNE_FRONTEND")) {
+    if (const char* name = settings.Get("ENVTUNE_FRONTEND")) {
 #if !defined(ENVTUNE_HAVE_TTY)
         // Only the Windows build goes without the terminal view.
         if (std::string(name) == "tty")
@@ -99,18 +101,18 @@ std::string FrontendName()
         return name;
     }
 #if defined(ENVTUNE_HAVE_SDL)
-    if (SdlWindowAvailable()) return "sdl";
-    if (!SdlDisplayName().empty()) return WithoutWindow(SdlWindowFailure());
+    if (SdlWindowAvailable(settings)) return "sdl";
+    if (!SdlDisplayName(settings).empty()) return WithoutWindow(settings, SdlWindowFailure(settings));
 #endif
-    return WithoutWindow();
+    return WithoutWindow(settings);
 }
 
 // Read before the default drive is made, so that a mistyped token changes nothing on disk.
-KeyScript ReadKeyScriptOrExit()
+KeyScript ReadKeyScriptOrExit(const Settings& settings)
 {
     KeyScript keys;
     std::string error;
-    if (!ReadKeyScript(std::getenv("ENVTUNE_KEYS"), &keys, &error)) ExitBadKeyScript(error);
+    if (!ReadKeyScript(settings.Get("ENVTUNE_KEYS"), &keys, &error)) ExitBadKeyScript(error);
     return keys;
 }
 
@@ -119,12 +121,13 @@ std::unique_ptr<KeySource> StartFrontend(const std::string& name, Machine& machi
 {
     std::string error;
     std::unique_ptr<KeySource> frontend;
-    if (name == "headless") return MakeHeadlessFrontend(machine, keys ? std::move(*keys) : ReadKeyScriptOrExit());
+    const Settings& settings = machine.GetSettings();
+    if (name == "headless") return MakeHeadlessFrontend(machine, keys ? std::move(*keys) : ReadKeyScriptOrExit(settings));
 #if defined(ENVTUNE_HAVE_SDL)
     // Without a display SDL would try the console's screen, which is not what was asked for.
-    if (name == "sdl" && !SdlWindowAvailable()) BadSetting(SdlWindowUnavailable());
+    if (name == "sdl" && !SdlWindowAvailable(settings)) BadSetting(SdlWindowUnavailable(settings));
     if (name == "sdl") frontend = OpenSdlWindow(machine, &error);
-    if (name == "sdl" && !frontend && !named) return StartFrontend(WithoutWindow(error), machine, true, std::nullopt);
+    if (name == "sdl" && !frontend && !named) return StartFrontend(WithoutWindow(settings, error), machine, true, std::nullopt);
 #endif
 #if defined(ENVTUNE_HAVE_TTY)
     if (name == "tty") frontend = MakeTtyFrontend(machine, &error);
@@ -175,28 +178,28 @@ void EndOfRun()
 
 int main(int argc, char** argv)
 {
+    // The environment is read here once; what the machine and the front ends get is a value.
+    Settings settings(os::Environment());
     ParsedCommandLine command = ParseCommandLine(std::vector<std::string>(argv, argv + argc),
-                                                 [](const std::string& name) { return std::getenv(name.c_str()); });
+                                                 [&settings](const std::string& name) { return settings.Environment(name); });
     std::fputs(command.err.c_str(), stderr);
     if (!command.out.empty() && !WroteStandardOutput(command.out))
-        return HOST_OUTPUT_FAILED_STATUS;
+        return StatusCode(ExitStatus::OutputFailed);
     if (!command.run)
         return command.status;
-    // From here on an option is its variable: the window and child programs read it there.
-    ExportOptions(command.options);
     SilenceInfoNotes(command.options.quiet);
     // Registered before any front end registers its own shutdown, so it runs after it: the
     // lines come once the terminal is restored and the window closed.
     desktopNotice = !command.options.quiet && !os::IsTerminal(2);
     std::atexit(EndOfRun);
 
-    Machine machine(MachineProfile());
-    std::string frontendName = FrontendName();
+    ApplyOptions(command.options, &settings);
+    Machine machine(MachineProfile(settings));
+    machine.SetSettings(settings);
+    std::string frontendName = FrontendName(settings);
     std::optional<KeyScript> keys;
-    if (frontendName == "headless") keys = ReadKeyScriptOrExit();
-    auto drives = command.options.settings.find("ENVTUNE_DRIVES");
-    ConfigureDrivesOrExit(machine.DosDrives(),
-                          drives == command.options.settings.end() ? "ENVTUNE_DRIVES" : drives->second.shownAs);
+    if (frontendName == "headless") keys = ReadKeyScriptOrExit(settings);
+    ConfigureDrivesOrExit(machine.DosDrives(), settings);
     InstallMachine(&machine);
     EndRunsOutOfMemoryAsThePalmtopDoes();
 
@@ -205,7 +208,7 @@ int main(int argc, char** argv)
 
     // Declared after the machine, so it is gone before the keyboard it feeds.
     std::unique_ptr<KeySource> frontend =
-        StartFrontend(frontendName, machine, std::getenv("ENVTUNE_FRONTEND") != nullptr, std::move(keys));
+        StartFrontend(frontendName, machine, settings.Get("ENVTUNE_FRONTEND") != nullptr, std::move(keys));
 
     char* dosArgv[] = {argument0.data(), nullptr};
     int status = ProgramMain(1, dosArgv);

@@ -1,7 +1,5 @@
 #include "host/options.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +9,8 @@
 #include "frontend/sdl/sdl_settings.h"
 #include "frontend/tty/tty_settings.h"
 #include "machine/machine.h"
-#include "os/process.h"
+#include "machine/settings/exit_status.h"
+#include "os/options.h"
 
 namespace {
 
@@ -65,7 +64,7 @@ struct SettingOption {
 
 // One line per machine setting. A new setting's option is one more line here: its value is
 // checked by `check` before anything starts and reaches the part that reads the variable
-// through the environment (ExportOptions), so that part needs no change.
+// through the settings value (ApplyOptions), so that part needs no change.
 const SettingOption kSettingOptions[] = {
     {"drive", "ENVTUNE_DRIVES", "L=FOLDER", true, nullptr, "drive L: on a host folder, repeatable"},
     {"machine", "ENVTUNE_MACHINE", "NAME", false, CheckMachine, "100lx, 200lx, 95lx or desktop"},
@@ -154,17 +153,16 @@ ParsedCommandLine Stop(int status, std::string out, std::string err)
 
 ParsedCommandLine UsageError(const std::string& message)
 {
-    return Stop(2, "", "envtune: " + message + "\n" + UsageLine());
+    return Stop(StatusCode(ExitStatus::BadSetting), "", "envtune: " + message + "\n" + UsageLine());
 }
 
-std::vector<option> LongOptions()
+std::vector<os::LongOption> LongOptions()
 {
-    std::vector<option> options;
+    std::vector<os::LongOption> options;
     for (const FlagOption& f : kFlagOptions)
-        options.push_back({f.name, no_argument, nullptr, f.letter});
+        options.push_back({f.name, false, f.letter});
     for (size_t i = 0; i < std::size(kSettingOptions); ++i)
-        options.push_back({kSettingOptions[i].name, required_argument, nullptr, kFirstSetting + static_cast<int>(i)});
-    options.push_back({nullptr, 0, nullptr, 0});
+        options.push_back({kSettingOptions[i].name, true, kFirstSetting + static_cast<int>(i)});
     return options;
 }
 
@@ -190,80 +188,69 @@ std::string Suggestion(const std::string& written)
 {
     std::string name = written.substr(2), best;
     size_t bestDistance = 3;
-    for (const option& o : LongOptions())
-        if (o.name && Distance(name, o.name) < bestDistance) {
+    for (const os::LongOption& o : LongOptions())
+        if (Distance(name, o.name) < bestDistance) {
             bestDistance = Distance(name, o.name);
             best = o.name;
         }
     return best.empty() || name.size() < 3 ? "" : "; did you mean --" + best + "?";
 }
 
-// The message for what getopt_long turned away: it reports a long option's value in optopt (a
-// flag given "--help=x", a setting missing its value) and a short option's letter, and steps past
-// a long option, so argv[optind - 1] is the long option as written.
-std::string Refused(int c, const char* arg)
+// The message for an option turned away: the step names a long option by its code (a flag given
+// "--help=x", a setting missing its value), a short option by its letter, and an unknown long
+// option by 0; written is the argument as given.
+std::string Refused(int c, int optopt, const std::string& written)
 {
-    std::string longOption = arg ? arg : "";
+    std::string longOption = written;
     longOption = longOption.substr(0, longOption.find('='));
     bool isLong = optopt == 0 || optopt >= kFirstSetting;
     for (const FlagOption& f : kFlagOptions)
         isLong = isLong || optopt == f.letter;
-    std::string written = isLong ? longOption : std::string("-") + static_cast<char>(optopt);
+    std::string option = isLong ? longOption : std::string("-") + static_cast<char>(optopt);
     if (c == ':')
-        return "option '" + written + "' needs a value";
+        return "option '" + option + "' needs a value";
     if (optopt != 0 && isLong)
-        return "option '" + written + "' takes no value";
+        return "option '" + option + "' takes no value";
     std::string matches;
-    for (const option& o : LongOptions())
-        if (isLong && o.name && std::strncmp(o.name, written.c_str() + 2, written.size() - 2) == 0)
+    for (const os::LongOption& o : LongOptions())
+        if (isLong && std::strncmp(o.name, option.c_str() + 2, option.size() - 2) == 0)
             matches += std::string(matches.empty() ? "" : ", ") + "--" + o.name;
     if (matches.find(',') != std::string::npos)
-        return "ambiguous option '" + written + "' (" + matches + ")";
-    return "unknown option '" + written + "'" + (isLong ? Suggestion(written) : "");
+        return "ambiguous option '" + option + "' (" + matches + ")";
+    return "unknown option '" + option + "'" + (isLong ? Suggestion(option) : "");
 }
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment)
 {
-    // getopt_long permutes its argv and keeps its state in globals: it gets a copy, and optind 0
-    // starts it afresh (glibc's full reset), so it can run more than once in a process.
-    std::vector<std::unique_ptr<char[]>> copies;
-    std::vector<char*> argv;
-    for (const std::string& arg : args.empty() ? std::vector<std::string>{"envtune"} : args) {
-        copies.push_back(std::make_unique<char[]>(arg.size() + 1));
-        std::memcpy(copies.back().get(), arg.c_str(), arg.size() + 1);
-        argv.push_back(copies.back().get());
-    }
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(argv.size()) - 1;
-    std::vector<option> longOptions = LongOptions();
-    std::string shortOptions = ":";
+    std::string shortOptions;
     for (const FlagOption& f : kFlagOptions)
         shortOptions += f.letter;
+    std::vector<std::string> operands;
+    const std::vector<os::OptionStep> steps = os::ReadOptions(args, shortOptions, LongOptions(), &operands);
 
     ParsedCommandLine result;
-    opterr = 0;
-    optind = 0;
-    for (int c; (c = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
+    for (const os::OptionStep& step : steps) {
+        const int c = step.code;
         if (c == 'h')
-            return Stop(0, HelpText(), "");
+            return Stop(StatusCode(ExitStatus::Normal), HelpText(), "");
         if (c == 'V')
-            return Stop(0, VersionNotice(), "");
+            return Stop(StatusCode(ExitStatus::Normal), VersionNotice(), "");
         if (c == 'q') {
             result.options.quiet = true;
         } else if (c == '?' || c == ':') {
-            return UsageError(Refused(c, argv[optind - 1]));
+            return UsageError(Refused(c, step.refused, step.written));
         } else {
             const SettingOption& s = kSettingOptions[c - kFirstSetting];
             SettingValue& v = result.options.settings[s.variable];
-            v.value = v.fromOption && s.repeatable ? v.value + "," + optarg : optarg;
+            v.value = v.fromOption && s.repeatable ? v.value + "," + step.value : step.value;
             v.shownAs = std::string("--") + s.name;
             v.fromOption = true;
         }
     }
-    if (optind < argc)
-        return UsageError(std::string("unexpected argument '") + argv[optind] + "' (the program takes no arguments)");
+    if (!operands.empty())
+        return UsageError("unexpected argument '" + operands.front() + "' (the program takes no arguments)");
 
     for (const SettingOption& s : kSettingOptions) {
         auto it = result.options.settings.find(s.variable);
@@ -275,15 +262,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const E
         }
         std::string error;
         if (s.check && !s.check(s.variable, it->second.value.c_str(), it->second.shownAs, &error))
-            return Stop(2, "", "envtune: " + error + "\n");
+            return Stop(StatusCode(ExitStatus::BadSetting), "", "envtune: " + error + "\n");
     }
     result.run = true;
     return result;
 }
 
-void ExportOptions(const HostOptions& options)
+void ApplyOptions(const HostOptions& options, Settings* settings)
 {
     for (const auto& [variable, setting] : options.settings)
         if (setting.fromOption)
-            os::SetEnvironment(variable, setting.value);
+            settings->SetOption(variable, setting.value, setting.shownAs);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/settings/settings.h"
+
 // A machine setting's value and where it came from, for messages ("--scale" or "ENVTUNE_SCALE").
 struct SettingValue {
     std::string value;
@@ -31,16 +33,16 @@ struct ParsedCommandLine {
 
 using EnvironmentLookup = std::function<const char*(const std::string& name)>;
 
-// Reads the options with getopt_long and takes the variables the options leave unset from the
+// Reads the options the GNU way and takes the variables the options leave unset from the
 // environment; checks every value that can be checked before the machine starts. A bad option,
 // a stray argument or a value that cannot be used gives status 2 with "envtune: ..." lines.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment);
 
-// Puts the values given as options into the environment under their variables, so the parts
-// that read a variable (the window, a child program) see the option's value.
-void ExportOptions(const HostOptions& options);
+// Lays the values given as options over the environment the settings hold: the one value the
+// machine and the front ends get.
+void ApplyOptions(const HostOptions& options, Settings* settings);
 
-// "envtune 1.0.0" and, built from a checkout, "(git <describe>)".
+// "envtune VERSION" and, built from a checkout, a line "git revision <describe>".
 std::string VersionText();
 // What --version prints: that line, the copyright, the licence and the absence of warranty.
 std::string VersionNotice();

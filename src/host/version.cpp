@@ -5,9 +5,10 @@
 
 std::string VersionText()
 {
+    // GNU's form: the first line ends in the version; the revision goes below it.
     std::string text = std::string("envtune ") + ENVTUNE_VERSION;
     if (*ENVTUNE_GIT_DESCRIBE)
-        text += std::string(" (git ") + ENVTUNE_GIT_DESCRIBE + ")";
+        text += std::string("\ngit revision ") + ENVTUNE_GIT_DESCRIBE;
     return text;
 }
 

@@ -8,8 +8,6 @@
 namespace {
 ButtonState* State(DialogItem* item) { return static_cast<ButtonState*>(item->state); }
 
-int16_t S(int v) { return static_cast<int16_t>(v); }
-
 // The button's rectangle: two pixels wider and three taller than its item.
 struct Frame {
     int16_t x, y, w, h, r, b, m;
@@ -23,13 +21,13 @@ void DrawFrame(const Frame& f, bool isDefault)
     SetRule(0);
     for (int i = 0; i < 3; ++i) {
         const int m = isDefault ? i : 0;
-        DrawBox(S(f.x + m), S(f.y + m), S(f.r - i), S(f.b - i), 0);
+        DrawBox(Coord(f.x + m), Coord(f.y + m), Coord(f.r - i), Coord(f.b - i), 0);
     }
-    DrawLine(S(f.x + f.m), S(f.y + f.m + 2), S(f.x + f.m + 2), S(f.y + f.m));
-    DrawLine(S(f.x + f.m + 1), S(f.y + f.m + 2), S(f.x + f.m + 3), S(f.y + f.m));
-    PlotPoint(S(f.x + f.m + 1), S(f.b - 3));
-    PlotPoint(S(f.r - 3), S(f.b - 3));
-    PlotPoint(S(f.r - 3), S(f.y + f.m + 1));
+    DrawLine(Coord(f.x + f.m), Coord(f.y + f.m + 2), Coord(f.x + f.m + 2), Coord(f.y + f.m));
+    DrawLine(Coord(f.x + f.m + 1), Coord(f.y + f.m + 2), Coord(f.x + f.m + 3), Coord(f.y + f.m));
+    PlotPoint(Coord(f.x + f.m + 1), Coord(f.b - 3));
+    PlotPoint(Coord(f.r - 3), Coord(f.b - 3));
+    PlotPoint(Coord(f.r - 3), Coord(f.y + f.m + 1));
 }
 
 // The outer corners are cut off in the background colour.
@@ -40,34 +38,34 @@ void RoundCorners(const Frame& f)
     PlotPoint(f.r, f.y);
     PlotPoint(f.x, f.b);
     PlotPoint(f.r, f.b);
-    DrawLine(f.x, S(f.y + 1), S(f.x + 1), f.y);
-    DrawLine(S(f.r - 1), f.y, f.r, S(f.y + 1));
-    DrawLine(S(f.r - 1), f.b, f.r, S(f.b - 1));
-    DrawLine(f.x, S(f.b - 1), S(f.x + 1), f.b);
+    DrawLine(f.x, Coord(f.y + 1), Coord(f.x + 1), f.y);
+    DrawLine(Coord(f.r - 1), f.y, f.r, Coord(f.y + 1));
+    DrawLine(Coord(f.r - 1), f.b, f.r, Coord(f.b - 1));
+    DrawLine(f.x, Coord(f.b - 1), Coord(f.x + 1), f.b);
     SetColor(1);
 }
 
 // The face leaves the inner corner pixels alone, so they stay foreground either way.
 void DrawFace(const Frame& f, int16_t colour)
 {
-    const int16_t l = S(f.x + f.m), t = S(f.y + f.m);
-    FillBox(S(l + 2), S(t + 2), S(f.r - 4), S(f.b - 4), colour);
-    FillBox(S(l + 1), S(t + 3), S(l + 1), S(f.b - 4), colour);
-    FillBox(S(l + 3), S(t + 1), S(f.r - 4), S(t + 1), colour);
-    FillBox(S(l + 2), S(f.b - 3), S(f.r - 4), S(f.b - 3), colour);
-    FillBox(S(f.r - 3), S(t + 2), S(f.r - 3), S(f.b - 4), colour);
+    const int16_t l = Coord(f.x + f.m), t = Coord(f.y + f.m);
+    FillBox(Coord(l + 2), Coord(t + 2), Coord(f.r - 4), Coord(f.b - 4), colour);
+    FillBox(Coord(l + 1), Coord(t + 3), Coord(l + 1), Coord(f.b - 4), colour);
+    FillBox(Coord(l + 3), Coord(t + 1), Coord(f.r - 4), Coord(t + 1), colour);
+    FillBox(Coord(l + 2), Coord(f.b - 3), Coord(f.r - 4), Coord(f.b - 3), colour);
+    FillBox(Coord(f.r - 3), Coord(t + 2), Coord(f.r - 3), Coord(f.b - 4), colour);
 }
 
 int16_t DrawButton(Dialog* dialog, DialogItem* item)
 {
     ButtonState* s = State(item);
     Frame f;
-    f.x = S(dialog->window->clientX + item->x);
-    f.y = S(dialog->window->clientY + item->y);
+    f.x = Coord(dialog->window->clientX + item->x);
+    f.y = Coord(dialog->window->clientY + item->y);
     f.w = item->width;
     f.h = item->height;
-    f.r = S(f.x + f.w + 1);
-    f.b = S(f.y + f.h + 2);
+    f.r = Coord(f.x + f.w + 1);
+    f.b = Coord(f.y + f.h + 2);
     const bool isDefault = (item->flags & ITEM_DEFAULT) != 0;
     f.m = isDefault ? 2 : 0;
     const char* text = s->text ? s->text : item->label;
@@ -79,7 +77,7 @@ int16_t DrawButton(Dialog* dialog, DialogItem* item)
     DrawFace(f, s->focused ? 1 : 0);
     // Inverting rule: background text on a focused face, foreground text on an unfocused one.
     if (text)
-        DrawLabel(S(f.x + (f.w - tw) / 2), S(f.y + (f.h - th) / 2 + 1), 3, s->font, text);
+        DrawLabel(Coord(f.x + (f.w - tw) / 2), Coord(f.y + (f.h - th) / 2 + 1), 3, s->font, text);
     EndDraw();
     return 1;
 }

@@ -7,26 +7,24 @@
 namespace {
 LineState* State(DialogItem* item) { return static_cast<LineState*>(item->state); }
 
-int16_t S(int v) { return static_cast<int16_t>(v); }
-
 // The whole bar is filled first, so a new text needs no erasing of the old one.
 int16_t DrawLineItem(Dialog* dialog, DialogItem* item)
 {
     LineState* s = State(item);
-    const int16_t x = S(dialog->window->clientX + item->x);
-    const int16_t y = S(dialog->window->clientY + item->y);
+    const int16_t x = Coord(dialog->window->clientX + item->x);
+    const int16_t y = Coord(dialog->window->clientY + item->y);
     const char* text = s->text ? s->text : item->label;
     const int16_t tw = text ? TextWidthHook(s->font, text) : 0;
     const int16_t th = text ? TextHeightHook(s->font) : 0;
     BeginDraw();
-    FillBox(x, y, S(x + item->width - 1), S(y + item->height - 1), s->colour);
+    FillBox(x, y, Coord(x + item->width - 1), Coord(y + item->height - 1), s->colour);
     if (text) {
-        const int16_t tx = (item->flags & ITEM_TEXT_LEFT) ? x : S(x + (item->width - tw) / 2);
-        const int16_t ty = S(y + (item->height - th) / 2);
+        const int16_t tx = (item->flags & ITEM_TEXT_LEFT) ? x : Coord(x + (item->width - tw) / 2);
+        const int16_t ty = Coord(y + (item->height - th) / 2);
         // A text wider than the bar (a deep directory) would run across the items beside it and
         // past the window, where no save-under puts the screen back: it is cut at the bar's
         // left and right edges.
-        SetClip(x, 0, S(x + item->width - 1), 199);
+        SetClip(x, 0, Coord(x + item->width - 1), 199);
         // Inverting rule: the text shows against whichever colour the bar has.
         DrawTextHook(tx, ty, 3, s->font, text);
         SetClip(0, 0, 639, 199);

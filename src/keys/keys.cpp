@@ -5,6 +5,7 @@
 #include "gfx/display.h"
 #include "gfx/graph.h"
 #include "machine/machine.h"
+#include "machine/settings/exit_status.h"
 
 const uint16_t FKeyCodes[10] = {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00,
                                 0x4000, 0x4100, 0x4200, 0x4300, 0x4400};
@@ -26,7 +27,7 @@ void PushKeys(const uint16_t* keys)
 {
     // A full stack is a programming error that no dialog can recover from.
     if (top == kStackSize - 1)
-        std::exit(255);
+        ExitWith(ExitStatus::InternalFailure);
     injected[++top] = keys;
 }
 

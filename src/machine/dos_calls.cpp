@@ -34,3 +34,5 @@ int16_t DosFindNext(DosFindData* find) { return D().FindNext(find); }
 int16_t DosGetLastError() { return D().LastError(); }
 CritErrVector DosGetCritErrVector() { return D().GetCritErrVector(); }
 void DosSetCritErrVector(CritErrVector vector) { D().SetCritErrVector(vector); }
+// DOS programs see the environment the user gave Envtune.
+const char* DosGetEnv(const char* name) { return TheMachine().GetSettings().Environment(name); }

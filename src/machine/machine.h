@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "machine/screen/graphics.h"
 #include "machine/devices/keyboard.h"
+#include "machine/settings/settings.h"
 
 class Framebuffer;
 class Dos;
@@ -38,6 +40,10 @@ public:
     Framebuffer& Screen() { return *screen_; }
     bool GraphicsLoaded() const;
 
+    // What the host read at start; the front ends and DOS's environment lookup read it here.
+    const Settings& GetSettings() const { return settings_; }
+    void SetSettings(Settings settings) { settings_ = std::move(settings); }
+
     Keyboard& Keys() { return keys_; }
     Dos& DosDrives() { return *dos_; }
     // The host that the DOS layer's files, listings, locks and signal holds go through (see
@@ -53,6 +59,7 @@ public:
 
 private:
     Profile profile_;
+    Settings settings_;
     std::unique_ptr<Framebuffer> screen_;
     std::unique_ptr<Dos> dos_;
     std::unique_ptr<ClipboardService> clipboard_;

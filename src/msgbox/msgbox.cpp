@@ -22,7 +22,6 @@ constexpr int16_t kFKeys = 10;
 // The strip the function-key bar covers.
 constexpr int16_t kBarX1 = 31, kBarY1 = 190, kBarX2 = 639, kBarY2 = 199;
 
-int16_t S(int v) { return static_cast<int16_t>(v); }
 int16_t Max(int16_t a, int16_t b) { return a > b ? a : b; }
 int16_t Width(const char* s) { return s ? TextWidthHook(kFont, s) : 0; }
 
@@ -88,7 +87,7 @@ int16_t FKeyIndex(const char* digits)
         if (value < 1000)
             value = value * 10 + (*digits - '0');
     }
-    return S(value - 1);
+    return Coord(value - 1);
 }
 
 // The key's label: after the first ":" up to the next "]", else the visible text; leading
@@ -127,7 +126,7 @@ void ParseButton(Box& b, int16_t i)
         if (key >= 0 && key < kFKeys)
             BindKey(b, key, i, open + 2, t);
     }
-    b.rowWidth = S(b.rowWidth + Width(t) + 8);
+    b.rowWidth = Coord(b.rowWidth + Width(t) + 8);
 }
 
 void Parse(Box& b, const char* buttons)
@@ -160,32 +159,32 @@ void Measure(Box& b, const char* title)
     for (int16_t i = 0; i < b.lineCount; ++i)
         lineW = Max(lineW, Width(b.lines[i]));
     if (b.hasInput)
-        lineW = Max(lineW, S(Width(b.label) + Width(b.value) + 48));
-    b.height = S(h);
-    b.width = S(Max(Max(Width(title), b.rowWidth), S(lineW + 4)) + 8);
+        lineW = Max(lineW, Coord(Width(b.label) + Width(b.value) + 48));
+    b.height = Coord(h);
+    b.width = Coord(Max(Max(Width(title), b.rowWidth), Coord(lineW + 4)) + 8);
 }
 
 void PlaceItems(Box& b)
 {
     const int16_t fh = TextHeightHook(kFont);
-    const int16_t top = S((fh + 4) * b.lineCount + 4);
-    boxItems[0] = DialogItem{4, top, S(b.width - 12), S(fh + 6), 0, b.label, nullptr,
+    const int16_t top = Coord((fh + 4) * b.lineCount + 4);
+    boxItems[0] = DialogItem{4, top, Coord(b.width - 12), Coord(fh + 6), 0, b.label, nullptr,
                              IhEdit, sizeof(EditState), nullptr};
-    const int16_t rowY = S(top + (b.hasInput ? fh + 6 : 0));
-    int16_t x = S((b.width - b.rowWidth) / 2);
+    const int16_t rowY = Coord(top + (b.hasInput ? fh + 6 : 0));
+    int16_t x = Coord((b.width - b.rowWidth) / 2);
     for (int16_t i = 0; i < b.buttonCount; ++i) {
-        const int16_t w = S(Width(b.buttons[i]) + 4);
+        const int16_t w = Coord(Width(b.buttons[i]) + 4);
         const uint32_t flags = i == b.defaultButton ? ITEM_DEFAULT : 0;
-        boxItems[1 + i] = DialogItem{x, rowY, w, S(fh + 8), flags, b.buttons[i], nullptr,
+        boxItems[1 + i] = DialogItem{x, rowY, w, Coord(fh + 8), flags, b.buttons[i], nullptr,
                                      IhButton, sizeof(ButtonState), nullptr};
-        x = S(x + w + 4);
+        x = Coord(x + w + 4);
     }
     box.width = b.width;
     box.height = b.height;
     box.flags = 0;
     box.initialFocus = b.hasInput ? 0 : b.defaultButton;
     box.items = b.hasInput ? &boxItems[0] : &boxItems[1];
-    box.itemCount = S(b.buttonCount + (b.hasInput ? 1 : 0));
+    box.itemCount = Coord(b.buttonCount + (b.hasInput ? 1 : 0));
     box.proc = DefDialogProc;
     box.window = nullptr;
     box.userData = nullptr;
@@ -206,11 +205,11 @@ void ShowBox(Box& b, const char* title)
         TrimValue(b.value);
         SetItem(&box, 0, EF_SETTEXT, ArgPtr(b.value));
     }
-    ShowDialog(&box, S((640 - b.width) / 2), S((200 - b.height) / 2), title);
+    ShowDialog(&box, Coord((640 - b.width) / 2), Coord((200 - b.height) / 2), title);
     if (!box.window)
         return;
     for (int16_t i = 0; i < b.lineCount; ++i)
-        WindowText(box.window, 4, S((fh + 4) * i + 4), b.lines[i]);
+        WindowText(box.window, 4, Coord((fh + 4) * i + 4), b.lines[i]);
 }
 
 // A bound function key presses its button whatever has the focus.
@@ -223,7 +222,7 @@ int16_t RunBox(Box& b)
         r = HandleDialog(&box, &key);
         for (int16_t i = 0; i < kFKeys; ++i) {
             if (b.fkeyMap[i] >= 0 && key == FKeyCodes[i])
-                r = S(b.fkeyMap[i] + shift);
+                r = Coord(b.fkeyMap[i] + shift);
         }
     } while (r < DLG_CANCEL);
     return r;
@@ -284,7 +283,7 @@ int16_t MessageBox(const char* title, const char* format, char* input, const cha
         MemFree(b.strip);
     }
     FreeBox(b);
-    return b.hasInput && r > 0 ? S(r - 1) : r;
+    return b.hasInput && r > 0 ? Coord(r - 1) : r;
 }
 
 int16_t AskYesNo(const char* question)

@@ -1,5 +1,6 @@
 // Child programs and the program's own file.
 #pragma once
+#include <map>
 #include <string>
 
 namespace os {
@@ -12,8 +13,9 @@ int RunProgram(const std::string& path, bool outputToError);
 // The running program's own file, links resolved; empty when the host cannot say.
 std::string ProgramPath();
 
-// Sets a variable for this process and the programs it starts.
-void SetEnvironment(const std::string& name, const std::string& value);
+// The process's environment as it started, by name: the host reads it once. The programs the
+// machine runs get it as it is.
+std::map<std::string, std::string> Environment();
 
 // The system always has a desktop for a window (Windows); elsewhere a display is named in the
 // environment.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/settings/exit_status.h"
 #include "sys/fatal.h"
 
 namespace {
@@ -86,7 +87,7 @@ MemFailHookFn SetMemFailHook(MemFailHookFn hook)
 
 int16_t OrbMemFail(uint16_t)
 {
-    FatalError("OrbMemFail: Out of memory !", 99);
+    FatalError("OrbMemFail: Out of memory !", StatusCode(ExitStatus::OutOfMemory));
 }
 
 void MemFailAfter(long n, long count)

@@ -20,8 +20,8 @@ TEST(CommandLine, HelpVersionAndRefusalsEndBeforeTheProgramStarts)
     const Case cases[] = {
         {"--help", {"--help"}, 0, "usage: envtune ", ""},
         {"-h, with a key script that would save", {"-h"}, 0, "usage: envtune ", ""},
-        {"--version", {"--version"}, 0, "envtune 1.0.0", ""},
-        {"-V", {"-V"}, 0, "envtune 1.0.0", ""},
+        {"--version", {"--version"}, 0, "envtune " ENVTUNE_PROJECT_VERSION "\n", ""},
+        {"-V", {"-V"}, 0, "envtune " ENVTUNE_PROJECT_VERSION "\n", ""},
         {"an unknown option", {"--bogus"}, 2, "", "envtune: unknown option '--bogus'\nusage: envtune "},
         {"a stray argument", {"C:\\NOTES.NDB"}, 2, "",
          "envtune: unexpected argument 'C:\\NOTES.NDB' (the program takes no arguments)\nusage: envtune "},

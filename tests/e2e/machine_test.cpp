@@ -57,6 +57,25 @@ TEST(Machine, DesktopStartsOnlyWithAGraphicsDriver)
     }
 }
 
+TEST(Machine, TheDriverGetsTheUsersEnvironmentWithoutTheOptions)
+{
+    Scratch s;
+    std::string driver = s.Temp("cgagraph");
+    WriteBytes(driver, "#!/bin/sh\nenv > \"$0.env\"\n");
+    chmod(driver.c_str(), 0755);
+    // The settings come as options; the user's own variables, ENVTUNE_ ones included, stay.
+    ProcessResult r = s.RunArgs({"--machine", "desktop", "--frontend", "headless", "--drive", "C=" + s.Drive(),
+                                 "--keys", "Esc"},
+                                "", {{"ENVTUNE_FRONTEND", kUnset}, {"ENVTUNE_DRIVES", kUnset}, {"ENVTUNE_KEYS", kUnset},
+                                     {"ENVTUNE_PALETTE", "plain"}, {"CGAGRAPH", driver}, {"USER_SETTING", "kept"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string env = "\n" + ReadBytes(driver + ".env");
+    for (const char* given : {"\nENVTUNE_PALETTE=plain\n", "\nUSER_SETTING=kept\n", "\nCGAGRAPH="})
+        EXPECT_NE(env.find(given), std::string::npos) << given << " in" << env;
+    for (const char* added : {"\nENVTUNE_MACHINE=", "\nENVTUNE_FRONTEND=", "\nENVTUNE_DRIVES=", "\nENVTUNE_KEYS="})
+        EXPECT_EQ(env.find(added), std::string::npos) << added << " in" << env;
+}
+
 TEST(Machine, PalmtopProfilesStartWithoutADriver)
 {
     for (const char* profile : {"100lx", "200lx", "95lx"}) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +64,7 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        for (const char* name : {"ENVTUNE_SCALE", "ENVTUNE_PIXELS", "ENVTUNE_PALETTE", "ENVTUNE_READY_FD"})
-            unsetenv(name);
+        vars_ = {{"SDL_VIDEODRIVER", "dummy"}};
         char pattern[] = "/tmp/envtune-sdl-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -78,9 +78,18 @@ protected:
         fs::remove_all(dir_);
     }
 
+    // The settings as the host hands them to the machine.
+    void Set(const char* name, const char* value)
+    {
+        if (value)
+            vars_[name] = value;
+        else
+            vars_.erase(name);
+    }
     void Open()
     {
         std::string error;
+        machine_->SetSettings(Settings(vars_));
         frontend_ = MakeSdlFrontend(*machine_, &error);
         ASSERT_TRUE(frontend_) << error;
     }
@@ -132,6 +141,7 @@ protected:
     }
 
     ScopedMachine machine_;
+    std::map<std::string, std::string> vars_;
     std::unique_ptr<KeySource> frontend_;
     fs::path dir_, old_;
 };
@@ -174,8 +184,8 @@ TEST_F(SdlWindow, OpensAtTheLargestScaleTheDisplayTakes)
         {"tall pixels at scale 3 come down to 1", "3", "tall", 640, 400},
     };
     for (const Case& c : cases) {
-        setenv("ENVTUNE_SCALE", c.scale, 1);
-        if (c.pixels) setenv("ENVTUNE_PIXELS", c.pixels, 1); else unsetenv("ENVTUNE_PIXELS");
+        Set("ENVTUNE_SCALE", c.scale);
+        Set("ENVTUNE_PIXELS", c.pixels);
         Open();
         SDL_Window* window = TheWindow();
         ASSERT_NE(window, nullptr) << c.text;
@@ -272,10 +282,10 @@ TEST_F(SdlWindow, SettingsShapeThePicture)
         {"tall pixels are two rows high", "tall", nullptr, 640, 400, 100, 101, 100, 102, false},
         {"plain palette", nullptr, "plain", 640, 200, 100, 50, 101, 50, true},
     };
-    setenv("ENVTUNE_SCALE", "1", 1);
+    Set("ENVTUNE_SCALE", "1");
     for (const Case& c : cases) {
-        if (c.pixels) setenv("ENVTUNE_PIXELS", c.pixels, 1); else unsetenv("ENVTUNE_PIXELS");
-        if (c.palette) setenv("ENVTUNE_PALETTE", c.palette, 1); else unsetenv("ENVTUNE_PALETTE");
+        Set("ENVTUNE_PIXELS", c.pixels);
+        Set("ENVTUNE_PALETTE", c.palette);
         Open();
         DrawMarks();
         Image shot = Shoot();
@@ -294,8 +304,9 @@ TEST_F(SdlWindow, SettingsShapeThePicture)
 
 TEST_F(SdlWindow, BadSettingIsRefusedByName)
 {
-    setenv("ENVTUNE_PALETTE", "amber", 1);
+    Set("ENVTUNE_PALETTE", "amber");
     std::string error;
+    machine_->SetSettings(Settings(vars_));
     std::unique_ptr<KeySource> frontend = MakeSdlFrontend(*machine_, &error);
     EXPECT_FALSE(frontend);
     EXPECT_NE(error.find("ENVTUNE_PALETTE"), std::string::npos) << error;
@@ -306,7 +317,7 @@ TEST_F(SdlWindow, ReadySignalAfterTheFirstPresent)
 {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    setenv("ENVTUNE_READY_FD", std::to_string(fds[1]).c_str(), 1);
+    Set("ENVTUNE_READY_FD", std::to_string(fds[1]).c_str());
     Open();
     char buf[16] = {};
     fcntl(fds[0], F_SETFL, O_NONBLOCK);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -48,16 +49,19 @@ protected:
     {
         ResetGraphState();
         ResetDisplayState();
-        ::unsetenv("CGAGRAPH");
     }
-    void TearDown() override { ::unsetenv("CGAGRAPH"); }
+    // The user's environment as the machine holds it: what the program's lookup reads.
+    static void UseCgagraph(Machine& machine, const std::string& path)
+    {
+        machine.SetSettings(Settings(std::map<std::string, std::string>{{"CGAGRAPH", path}}));
+    }
 };
 
 TEST_F(DisplayTest, PresentServiceNeedsNoResidentProgram)
 {
     ScopedMachine machine(Profile::Lx100);
     FakeResident resident(0);
-    ::setenv("CGAGRAPH", resident.Path().c_str(), 1);
+    UseCgagraph(*machine, resident.Path().c_str());
     ASSERT_EQ(GraphicsInit(1), 1);
     EXPECT_EQ(ResidentStarted, 0);
     EXPECT_EQ(machineType, 100);
@@ -100,7 +104,7 @@ TEST_F(DisplayTest, AbsentServiceWithoutCgagraphFails)
 TEST_F(DisplayTest, UnstartableCgagraphStillCountsAsTried)
 {
     ScopedMachine machine(Profile::Desktop);
-    ::setenv("CGAGRAPH", "/nonexistent/cgagraph", 1);
+    UseCgagraph(*machine, "/nonexistent/cgagraph");
     EXPECT_EQ(GraphicsInit(1), 0);
     EXPECT_EQ(ResidentStarted, 1);
 }
@@ -109,7 +113,7 @@ TEST_F(DisplayTest, DesktopLoadsTheDriverAndRunsItAgainAtExit)
 {
     ScopedMachine machine(Profile::Desktop);
     FakeResident resident(0);
-    ::setenv("CGAGRAPH", resident.Path().c_str(), 1);
+    UseCgagraph(*machine, resident.Path().c_str());
     ASSERT_EQ(GraphicsInit(1), 1);
     EXPECT_EQ(ResidentStarted, 1);
     EXPECT_EQ(resident.Runs(), 1);
@@ -126,7 +130,7 @@ TEST_F(DisplayTest, ResidentProgramThatFailsLeavesTheServiceAbsent)
 {
     ScopedMachine machine(Profile::Desktop);
     FakeResident resident(1);
-    ::setenv("CGAGRAPH", resident.Path().c_str(), 1);
+    UseCgagraph(*machine, resident.Path().c_str());
     EXPECT_EQ(GraphicsInit(1), 0);
     EXPECT_EQ(ResidentStarted, 1);
     EXPECT_EQ(resident.Runs(), 1);

@@ -24,7 +24,7 @@ ParsedCommandLine Parse(const std::vector<std::string>& args, const Env& env)
 }
 
 // The settings as "VARIABLE=value<-source" lines, sorted by variable.
-std::string Settings(const HostOptions& options)
+std::string Listed(const HostOptions& options)
 {
     std::string out;
     for (const auto& [variable, v] : options.settings)
@@ -73,7 +73,7 @@ TEST(CommandLine, OptionsOverrideTheirVariablesAndTheRestComeFromTheEnvironment)
         ParsedCommandLine p = Parse(c.args, c.env);
         ASSERT_TRUE(p.run) << c.text << ": " << p.err;
         EXPECT_EQ(p.out + p.err, "") << c.text;
-        EXPECT_EQ(Settings(p.options), c.settings) << c.text;
+        EXPECT_EQ(Listed(p.options), c.settings) << c.text;
         EXPECT_EQ(p.options.quiet, c.quiet) << c.text;
     }
 }
@@ -155,8 +155,8 @@ TEST(CommandLine, HelpAndVersionEndAtOnceWithStatusZero)
         {"--help", {"--help"}, kUsageStart},
         {"--help before a stray argument", {"--help", "x"}, kUsageStart},
         {"--help before a bad value", {"--help", "--scale", "0"}, kUsageStart},
-        {"-V", {"-V"}, "envtune 1.0.0"},
-        {"--version", {"--version"}, "envtune 1.0.0"},
+        {"-V", {"-V"}, "envtune " ENVTUNE_PROJECT_VERSION "\n"},
+        {"--version", {"--version"}, "envtune " ENVTUNE_PROJECT_VERSION "\n"},
     };
     for (const Case& c : cases) {
         ParsedCommandLine p = Parse(c.args, {{"ENVTUNE_MACHINE", "bad"}});
@@ -176,9 +176,11 @@ TEST(CommandLine, TheVersionAndTheHelpSayWhoMadeItAndWhereBugsGo)
     for (std::string line; std::getline(lines, line);)
         got.push_back(line);
     ASSERT_GE(got.size(), 4u) << version;
-    EXPECT_EQ(got[0], VersionText());
-    EXPECT_EQ(got[1], "Copyright (C) 2026 The Envtune developers");
-    EXPECT_EQ(got[2].rfind("License MIT: ", 0), 0u) << got[2];
+    // The first line ends in the version, as scripts read it; a checkout's revision comes next.
+    EXPECT_EQ(got[0], "envtune " ENVTUNE_PROJECT_VERSION);
+    const size_t next = got[1].rfind("git revision ", 0) == 0 ? 2 : 1;
+    EXPECT_EQ(got[next], "Copyright (C) 2026 The Envtune developers");
+    EXPECT_EQ(got[next + 1].rfind("License MIT: ", 0), 0u) << got[next + 1];
     EXPECT_EQ(got.back(), "There is NO WARRANTY, to the extent permitted by law.");
     std::string help = Parse({"--help"}, {}).out;
     EXPECT_NE(help.find("\nReport bugs to: "), std::string::npos) << help;
@@ -208,21 +210,26 @@ TEST(CommandLine, TheParserRunsAfreshEachTime)
     EXPECT_EQ(Parse({"-x"}, {}).status, 2);
     ParsedCommandLine p = Parse({"--machine", "95lx"}, {});
     ASSERT_TRUE(p.run) << p.err;
-    EXPECT_EQ(Settings(p.options), "ENVTUNE_MACHINE=95lx<---machine\n");
+    EXPECT_EQ(Listed(p.options), "ENVTUNE_MACHINE=95lx<---machine\n");
 }
 
-TEST(CommandLine, ExportedOptionsBecomeTheirVariables)
+TEST(CommandLine, OptionsAndTheEnvironmentBecomeOneValueAndTheEnvironmentStaysAsGiven)
 {
     unsetenv("ENVTUNE_PALETTE");
-    setenv("ENVTUNE_SCALE", "5", 1);
-    ParsedCommandLine p = Parse({"--palette", "plain"}, {{"ENVTUNE_SCALE", "5"}});
+    const std::map<std::string, std::string> environment = {{"ENVTUNE_SCALE", "5"}, {"ENVTUNE_PALETTE", "lcd"}};
+    ParsedCommandLine p = Parse({"--palette", "plain"}, environment);
     ASSERT_TRUE(p.run) << p.err;
-    setenv("ENVTUNE_SCALE", "6", 1);   // a value from the environment is not written back
-    ExportOptions(p.options);
-    EXPECT_STREQ(std::getenv("ENVTUNE_PALETTE"), "plain");
-    EXPECT_STREQ(std::getenv("ENVTUNE_SCALE"), "6");
-    unsetenv("ENVTUNE_PALETTE");
-    unsetenv("ENVTUNE_SCALE");
+    Settings settings(environment);
+    ApplyOptions(p.options, &settings);
+    EXPECT_STREQ(settings.Get("ENVTUNE_PALETTE"), "plain");
+    EXPECT_EQ(settings.ShownAs("ENVTUNE_PALETTE"), "--palette");
+    EXPECT_STREQ(settings.Get("ENVTUNE_SCALE"), "5");
+    EXPECT_EQ(settings.ShownAs("ENVTUNE_SCALE"), "ENVTUNE_SCALE");
+    EXPECT_EQ(settings.Get("ENVTUNE_KEYS"), nullptr);
+    // What DOS and child programs see is the user's, without the option.
+    EXPECT_STREQ(settings.Environment("ENVTUNE_PALETTE"), "lcd");
+    // And the process's own environment is left as it was.
+    EXPECT_EQ(std::getenv("ENVTUNE_PALETTE"), nullptr);
 }
 
 }  // namespace

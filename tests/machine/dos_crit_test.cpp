@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "machine/dos_fixture.h"
+#include "machine/settings/exit_status.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(DosCritTest, FailNotOfferedMeansAbort)
             uint16_t attr;
             DosGetAttributes("a:\\", &attr);
         },
-        testing::ExitedWithCode(DOS_ABORT_EXIT_STATUS), "");
+        testing::ExitedWithCode(StatusCode(ExitStatus::CriticalAbort)), "");
 }
 
 }  // namespace

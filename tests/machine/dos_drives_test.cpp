@@ -36,16 +36,6 @@ TEST_F(DosDrivesTest, RejectsMalformedLists)
     }
 }
 
-TEST_F(DosDrivesTest, AMalformedSettingStopsTheMachineWithStatusTwo)
-{
-    EXPECT_EXIT(
-        {
-            setenv("ENVTUNE_DRIVES", "C", 1);
-            ConfigureDrivesOrExit(dos());
-        },
-        testing::ExitedWithCode(2), "^envtune: ENVTUNE_DRIVES: malformed entry \"C\" \\(want LETTER=/host/folder\\)\n$");
-}
-
 TEST_F(DosDrivesTest, DriveFoldersAreCheckedInHostTermsBeforeTheMachineStarts)
 {
     std::string file = drive.Outside() + "/plain";
@@ -77,51 +67,20 @@ TEST_F(DosDrivesTest, DriveFoldersAreCheckedInHostTermsBeforeTheMachineStarts)
     }
 }
 
-TEST_F(DosDrivesTest, AMissingCStopsTheMachineAndAMissingCardIsNamedOnce)
-{
-    std::string gone = drive.Outside() + "/gone";
-    EXPECT_EXIT(
-        {
-            setenv("ENVTUNE_DRIVES", ("C=" + gone).c_str(), 1);
-            ConfigureDrivesOrExit(dos());
-        },
-        testing::ExitedWithCode(2), "^envtune: drive C: folder " + gone + " does not exist\n$");
-    EXPECT_EXIT(
-        {
-            setenv("ENVTUNE_DRIVES", ("C=" + drive.Root() + ",B=" + gone).c_str(), 1);
-            ConfigureDrivesOrExit(dos(), "--drive");
-            std::fputs("started\n", stderr);
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0),
-        "^envtune: drive B: folder " + gone + " does not exist; the drive is not ready\nstarted\n$");
-    EXPECT_EXIT(
-        {
-            setenv("ENVTUNE_DRIVES", "C", 1);
-            ConfigureDrivesOrExit(dos(), "--drive");
-        },
-        testing::ExitedWithCode(2), "^envtune: --drive: malformed entry \"C\" \\(want LETTER=/host/folder\\)\n$");
-}
-
 TEST_F(DosDrivesTest, TheDefaultDriveIsMadeWithAnEmptyDatFolderOnce)
 {
     std::string data = drive.Outside() + "/data";
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // The host's environment as a value: the process's own is not read.
+    const Settings host(std::map<std::string, std::string>{{"XDG_DATA_HOME", data}, {"HOME", drive.Outside() + "/no-home"}});
     std::string error;
-    EXPECT_TRUE(dos().Configure(nullptr, &error)) << error;
+    EXPECT_TRUE(dos().Configure(nullptr, &error, "ENVTUNE_DRIVES", host)) << error;
     EXPECT_EQ(dos().HostFolder(2), data + "/envtune/C");
     EXPECT_TRUE(fs::is_directory(data + "/envtune/C/_DAT"));
     EXPECT_TRUE(fs::is_empty(data + "/envtune/C/_DAT"));
     // A user who removed _DAT keeps it removed: it is made only with the drive.
     fs::remove(data + "/envtune/C/_DAT");
-    EXPECT_TRUE(dos().Configure(nullptr, &error)) << error;
+    EXPECT_TRUE(dos().Configure(nullptr, &error, "ENVTUNE_DRIVES", host)) << error;
     EXPECT_FALSE(fs::exists(data + "/envtune/C/_DAT"));
-    if (old)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(DosDrivesTest, ArgumentZeroIsTheExecutablesDosPath)

@@ -14,13 +14,13 @@ Standard library only.
 """
 import os
 import re
-import struct
 import sys
 import unicodedata
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import pngfile  # noqa: E402  (the tools' PNG files, beside this folder)
 SCREEN = os.path.join(ROOT, "src", "machine", "screen")
 SHEET = os.path.join(ROOT, "docs", "font-sheet.png")
 
@@ -244,32 +244,6 @@ def sheet_pixels(fonts):
     return pix
 
 
-def png_bytes(pix):
-    height, width = len(pix), len(pix[0])
-    raw = b"".join(b"\x00" + bytes(row) for row in pix)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-def png_scanlines(png):
-    """The raw scanlines of a PNG this tool wrote, or None: zlib's bytes may differ between
-    versions, so the check compares pixels."""
-    at, data = 8, b""
-    while at + 8 <= len(png):
-        length, kind = struct.unpack(">I4s", png[at:at + 8])
-        if kind == b"IDAT":
-            data += png[at + 8:at + 8 + length]
-        at += 12 + length
-    try:
-        return png[:8] == b"\x89PNG\r\n\x1a\n" and zlib.decompress(data)
-    except zlib.error:
-        return None
-
-
 def main(argv):
     check = "--check" in argv[1:]
     fonts = []
@@ -279,7 +253,8 @@ def main(argv):
         cells = read_source(os.path.join(HERE, source), w, h)
         fonts.append((font, cells))
         outputs.append((os.path.join(SCREEN, inc), inc_text(name, cells, source).encode()))
-    sheet = png_bytes(sheet_pixels(fonts))
+    pixels = sheet_pixels(fonts)
+    sheet = pngfile.write(len(pixels[0]), len(pixels), pngfile.GREY, pixels)
     outputs.append((SHEET, sheet))
     stale = []
     for path, data in outputs:
@@ -289,7 +264,7 @@ def main(argv):
                     committed = f.read()
             except OSError:
                 committed = b""
-            same = (png_scanlines(committed) == png_scanlines(data) if path.endswith(".png")
+            same = (pngfile.scanlines(committed) == pngfile.scanlines(data) if path.endswith(".png")
                     else committed == data)
             if not same:
                 stale.append(os.path.relpath(path, ROOT))

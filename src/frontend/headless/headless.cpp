@@ -8,6 +8,7 @@
 #include "machine/notes/host_notes.h"
 #include "machine/machine.h"
 #include "machine/screen/png.h"
+#include "machine/settings/exit_status.h"
 
 HeadlessFrontend::HeadlessFrontend(const Framebuffer& screen, Keyboard& keys, KeyScript script)
     : screen_(screen), keys_(keys), reader_(std::move(script.reader)), fromStandardInput_(script.fromStandardInput)
@@ -62,7 +63,7 @@ void HeadlessFrontend::ExitExhausted() const
                    "was empty or closed (pipe a key script in, or give one with --keys or ENVTUNE_KEYS)\n",
                    stderr);
     // Keys that ran out at the "Sorry" box of a failed save: the save is what failed.
-    std::exit(HostRunStatus(3));
+    std::exit(HostRunStatus(StatusCode(ExitStatus::KeysExhausted)));
 }
 
 void HeadlessFrontend::TakeShot(const std::string& file)

@@ -1,4 +1,5 @@
 #include "frontend/headless/keyscript.h"
+#include "machine/settings/exit_status.h"
 
 #include <cctype>
 #include <cstdio>
@@ -244,5 +245,5 @@ bool ParseKeyScript(std::string_view script, std::vector<KeyStep>* steps, std::s
 void ExitBadKeyScript(const std::string& message)
 {
     std::fprintf(stderr, "envtune: %s\n", message.c_str());
-    std::exit(2);
+    ExitWith(ExitStatus::BadSetting);
 }

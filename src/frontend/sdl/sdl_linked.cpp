@@ -6,6 +6,7 @@
 
 #include "frontend/sdl/sdl_frontend.h"
 #include "frontend/sdl/sdl_loader.h"
+#include "machine/settings/settings.h"
 #include "os/module.h"
 #include "os/process.h"
 
@@ -24,11 +25,11 @@ const std::string& LibraryFailure()
 }
 
 // Asked once: the probe starts SDL's video, which then stays up for the window.
-const std::string& ProbeFailure()
+const std::string& ProbeFailure(const Settings& settings)
 {
-    static const std::string why = [] {
+    static const std::string why = [&settings] {
         std::string reason;
-        if (!LibraryFailure().empty() || SdlDisplayAvailable(&reason))
+        if (!LibraryFailure().empty() || SdlDisplayAvailable(settings, &reason))
             return std::string();
         return reason.empty() ? std::string("SDL gives no reason") : reason;
     }();
@@ -36,18 +37,21 @@ const std::string& ProbeFailure()
 }
 }  // namespace
 
-bool SdlWindowAvailable() { return LibraryFailure().empty() && ProbeFailure().empty(); }
+bool SdlWindowAvailable(const Settings& settings) { return LibraryFailure().empty() && ProbeFailure(settings).empty(); }
 
-std::string SdlDisplayName() { return "(the desktop)"; }
+std::string SdlDisplayName(const Settings&) { return "(the desktop)"; }
 
-std::string SdlWindowUnavailable()
+std::string SdlWindowUnavailable(const Settings& settings)
 {
     if (!LibraryFailure().empty())
         return "front end 'sdl' cannot be loaded: " + LibraryFailure();
-    return "cannot open a window on the desktop: " + ProbeFailure();
+    return "cannot open a window on the desktop: " + ProbeFailure(settings);
 }
 
-std::string SdlWindowFailure() { return LibraryFailure().empty() ? ProbeFailure() : LibraryFailure(); }
+std::string SdlWindowFailure(const Settings& settings)
+{
+    return LibraryFailure().empty() ? ProbeFailure(settings) : LibraryFailure();
+}
 
 std::unique_ptr<KeySource> OpenSdlWindow(Machine& machine, std::string* error)
 {

@@ -2,7 +2,6 @@
 // installed (ENVTUNE_MODULE_DIR, relative to the program's folder).
 #include "frontend/sdl/sdl_loader.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -55,11 +54,11 @@ const Module& LoadedModule()
 bool Usable(const Module& m) { return m.error.empty(); }
 
 // Asked once: the probe starts SDL's video, which then stays up for the window.
-const std::string& ProbeFailure()
+const std::string& ProbeFailure(const Settings& settings)
 {
-    static const std::string why = [] {
+    static const std::string why = [&settings] {
         std::string reason;
-        if (!SdlDisplayNamed() || !Usable(LoadedModule()) || LoadedModule().probe(&reason))
+        if (!SdlDisplayNamed(settings) || !Usable(LoadedModule()) || LoadedModule().probe(&settings, &reason))
             return std::string();
         return reason.empty() ? std::string("SDL gives no reason") : reason;
     }();
@@ -68,35 +67,35 @@ const std::string& ProbeFailure()
 
 }  // namespace
 
-bool SdlWindowAvailable()
+bool SdlWindowAvailable(const Settings& settings)
 {
-    return SdlDisplayNamed() && Usable(LoadedModule()) && ProbeFailure().empty();
+    return SdlDisplayNamed(settings) && Usable(LoadedModule()) && ProbeFailure(settings).empty();
 }
 
-std::string SdlDisplayName()
+std::string SdlDisplayName(const Settings& settings)
 {
     std::string names;
     for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"})
-        if (const char* value = std::getenv(variable); value && *value)
+        if (const char* value = settings.Environment(variable); value && *value)
             names += (names.empty() ? "" : " or ") + std::string(value);
     if (names.empty())
-        if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver)
+        if (const char* driver = settings.Environment("SDL_VIDEODRIVER"); driver && *driver)
             names = std::string("of SDL_VIDEODRIVER=") + driver;
     return names;
 }
 
-std::string SdlWindowUnavailable()
+std::string SdlWindowUnavailable(const Settings& settings)
 {
-    if (!SdlDisplayNamed())
+    if (!SdlDisplayNamed(settings))
         return "front end 'sdl' has no display (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)";
     if (!Usable(LoadedModule()))
         return "front end 'sdl' cannot be loaded: " + LoadedModule().error;
-    return "cannot open display " + SdlDisplayName() + ": " + ProbeFailure();
+    return "cannot open display " + SdlDisplayName(settings) + ": " + ProbeFailure(settings);
 }
 
-std::string SdlWindowFailure()
+std::string SdlWindowFailure(const Settings& settings)
 {
-    return Usable(LoadedModule()) ? ProbeFailure() : LoadedModule().error;
+    return Usable(LoadedModule()) ? ProbeFailure(settings) : LoadedModule().error;
 }
 
 std::unique_ptr<KeySource> OpenSdlWindow(Machine& machine, std::string* error)

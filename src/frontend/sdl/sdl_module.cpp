@@ -6,7 +6,7 @@
 
 extern "C" {
 
-bool EnvtuneSdlProbe(std::string* why) { return SdlDisplayAvailable(why); }
+bool EnvtuneSdlProbe(const Settings* settings, std::string* why) { return SdlDisplayAvailable(*settings, why); }
 
 KeySource* EnvtuneSdlOpen(Machine* machine, std::string* error) { return MakeSdlFrontend(*machine, error).release(); }
 }

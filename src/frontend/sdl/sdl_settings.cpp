@@ -72,10 +72,10 @@ bool CheckSdlSetting(const std::string& variable, const char* value, const std::
     return true;
 }
 
-bool ReadSdlSettings(SdlSettings* settings, std::string* error)
+bool ReadSdlSettings(const Settings& from, SdlSettings* settings, std::string* error)
 {
-    return ParseSdlSettings(std::getenv("ENVTUNE_SCALE"), std::getenv("ENVTUNE_PIXELS"),
-                            std::getenv("ENVTUNE_PALETTE"), settings, error);
+    return ParseSdlSettings(from.Get("ENVTUNE_SCALE"), from.Get("ENVTUNE_PIXELS"), from.Get("ENVTUNE_PALETTE"),
+                            settings, error);
 }
 
 PictureRect FitPicture(int windowW, int windowH, bool tallPixels)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/palette.h"
+#include "machine/settings/settings.h"
 
 struct SdlSettings {
     int scale = 2;          // ENVTUNE_SCALE: window pixels a screen pixel is wide
@@ -15,7 +16,7 @@ struct SdlSettings {
 // variable when one cannot be used.
 bool ParseSdlSettings(const char* scale, const char* pixels, const char* palette, SdlSettings* settings,
                       std::string* error);
-bool ReadSdlSettings(SdlSettings* settings, std::string* error);   // from the environment
+bool ReadSdlSettings(const Settings& from, SdlSettings* settings, std::string* error);
 // One of the settings above by its variable, checked on its own with the message naming it as
 // shownAs (the variable or the option that gave it). The host checks them before any front end
 // starts, so a value the window could not use stops every run, not only a window's.

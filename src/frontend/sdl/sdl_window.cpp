@@ -22,6 +22,7 @@
 #include "machine/machine.h"
 #include "machine/screen/png.h"
 #include "frontend/ready_signal.h"
+#include "frontend/screen_changes.h"
 #include "os/file.h"
 #include "os/folder.h"
 #include "os/process.h"
@@ -33,13 +34,13 @@ namespace {
 // Only the display servers the environment names are tried: with a display that refuses us,
 // SDL would go on to the console's screen or wait on drivers that cannot work here. A system
 // with a desktop of its own (Windows) has its one driver, whatever DISPLAY says.
-void LimitVideoDrivers()
+void LimitVideoDrivers(const Settings& settings)
 {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = settings.Environment("SDL_VIDEODRIVER");
     if ((driver && *driver) || os::HasDesktop())
         return;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = settings.Environment("DISPLAY");
+    const char* wayland = settings.Environment("WAYLAND_DISPLAY");
     std::string list;
     if (wayland && *wayland)
         list = "wayland";
@@ -51,9 +52,9 @@ void LimitVideoDrivers()
 
 // A display server under load now and then turns a connection away that it took a moment
 // before; a few short tries tell a busy server from one that is not there.
-bool InitVideo()
+bool InitVideo(const Settings& settings)
 {
-    LimitVideoDrivers();
+    LimitVideoDrivers(settings);
     for (int tries = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++tries) {
         if (tries == 5)
             return false;
@@ -113,9 +114,8 @@ private:
     SdlKeyTranslator translator_;
     SdlClipboardHost clipboardHost_;
     std::vector<uint16_t> keys_;
-    bool presented_ = false;
+    ScreenChanges changes_;
     bool stale_ = true;   // the window lost its picture (exposed, resized)
-    uint64_t generation_ = 0;
     bool readySent_ = false;
     bool shotPending_ = false;
     bool titled_ = false;   // the title tells of a screenshot
@@ -134,7 +134,7 @@ bool SdlFrontend::Open(std::string* error)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The display's probe has started the video already, and the window takes it over.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && !InitVideo()) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !InitVideo(machine_.GetSettings())) {
         *error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
@@ -249,7 +249,7 @@ void SdlFrontend::Handle(const SDL_Event& event)
         return;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        presented_ = false;   // the texture's content is gone with the device
+        changes_.Forget();   // the texture's content is gone with the device
         return;
     case SDL_KEYDOWN:
         if (titled_ && event.key.keysym.sym != SDLK_F12) {
@@ -274,7 +274,7 @@ void SdlFrontend::Handle(const SDL_Event& event)
 void SdlFrontend::Present(bool force)
 {
     const Framebuffer& screen = machine_.Screen();
-    bool changed = !presented_ || screen.Generation() != generation_;
+    const bool changed = changes_.Pending(screen);
     if (!changed && !stale_ && !force)
         return;
     if (changed) {
@@ -284,11 +284,10 @@ void SdlFrontend::Present(bool force)
             return;
         converter_.Convert(screen.Bits(), pixels, pitch);
         SDL_UnlockTexture(texture_.get());
-        generation_ = screen.Generation();
+        changes_.Shown(screen);
     }
     Render();
     SDL_RenderPresent(renderer_.get());
-    presented_ = true;
     stale_ = false;
 }
 
@@ -348,20 +347,20 @@ void SdlFrontend::Screenshot()
     titled_ = true;
 }
 
-void SdlFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
+void SdlFrontend::SignalReady() { SignalReadyOnce(machine_.GetSettings(), &readySent_); }
 
 }  // namespace
 
-bool SdlDisplayAvailable(std::string* why)
+bool SdlDisplayAvailable(const Settings& settings, std::string* why)
 {
     *why = "no display is named (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER)";
-    if (!SdlDisplayNamed())
+    if (!SdlDisplayNamed(settings))
         return false;
     *why = "SDL finds no screen on it";
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return SDL_GetNumVideoDisplays() > 0;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!InitVideo()) {
+    if (!InitVideo(settings)) {
         *why = SDL_GetError();
         return false;
     }
@@ -375,7 +374,7 @@ bool SdlDisplayAvailable(std::string* why)
 std::unique_ptr<KeySource> MakeSdlFrontend(Machine& machine, std::string* error)
 {
     SdlSettings settings;
-    if (!ReadSdlSettings(&settings, error))
+    if (!ReadSdlSettings(machine.GetSettings(), &settings, error))
         return nullptr;
     auto frontend = std::make_unique<SdlFrontend>(machine, settings);
     if (!frontend->Open(error))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/ready_signal.h"
+#include "frontend/screen_changes.h"
 #include "frontend/tty/braille.h"
 #include "frontend/tty/colours.h"
 #include "frontend/pc_keys.h"
@@ -84,8 +85,7 @@ private:
     PixelShortfall shortfall_;
     bool laidOut_ = false;
     bool fits_ = false;
-    bool drawn_ = false;
-    uint64_t generation_ = 0;
+    ScreenChanges changes_;   // nothing shown yet, or the terminal cleared: draw all of it
     bool readySent_ = false;
 };
 
@@ -161,7 +161,7 @@ void TtyFrontend::Layout()
         shortfall_ = ShortfallOf(cols_, rows_, cellW, cellH, maxW, maxH);
     }
     laidOut_ = true;
-    drawn_ = false;
+    changes_.Forget();
 }
 
 // Around an image the cells take the surround's colour, as the window's margin does.
@@ -196,10 +196,10 @@ void TtyFrontend::Present()
         Layout();
     }
     const Framebuffer& screen = machine_.Screen();
-    if (drawn_ && (!fits_ || screen.Generation() == generation_))
+    if (changes_.EverShown() && (!fits_ || !changes_.Pending(screen)))
         return;
     std::string out;
-    if (!drawn_) {
+    if (!changes_.EverShown()) {
         out += Clear();
         braille_.Invalidate();
         if (pixels_)
@@ -218,8 +218,7 @@ void TtyFrontend::Present()
             out += BrailleColours() + cells;
     }
     WriteTerminal(out);
-    generation_ = screen.Generation();
-    drawn_ = true;
+    changes_.Shown(screen);
 }
 
 bool TtyFrontend::ReadInput()
@@ -290,16 +289,16 @@ void TtyFrontend::PollKeys()
     Deliver();
 }
 
-void TtyFrontend::SignalReady() { SignalReadyOnce(&readySent_); }
+void TtyFrontend::SignalReady() { SignalReadyOnce(machine_.GetSettings(), &readySent_); }
 
 }  // namespace
 
 std::unique_ptr<KeySource> MakeTtyFrontend(Machine& machine, std::string* error)
 {
     TtySettings settings;
-    if (!ReadTtySettings(&settings, error))
+    if (!ReadTtySettings(machine.GetSettings(), &settings, error))
         return nullptr;
-    const TerminalKind kind = ReadTerminalKind();
+    const TerminalKind kind = ReadTerminalKind(machine.GetSettings());
     if (kind.dumb) {
         // Nothing may be sent that such a terminal would show as litter.
         *error = "the terminal view cannot draw where TERM=dumb (an Emacs shell buffer, an IDE console): "

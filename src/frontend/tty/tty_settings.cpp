@@ -41,10 +41,10 @@ bool ParseTtySettings(const char* graphics, const char* palette, const char* esc
     return true;
 }
 
-bool ReadTtySettings(TtySettings* settings, std::string* error)
+bool ReadTtySettings(const Settings& from, TtySettings* settings, std::string* error)
 {
-    return ParseTtySettings(std::getenv("ENVTUNE_TTY_GRAPHICS"), std::getenv("ENVTUNE_PALETTE"),
-                            std::getenv("ESCDELAY"), settings, error);
+    return ParseTtySettings(from.Get("ENVTUNE_TTY_GRAPHICS"), from.Get("ENVTUNE_PALETTE"), from.Environment("ESCDELAY"),
+                            settings, error);
 }
 
 TerminalKind KindOfTerminal(const char* term, const char* tmux, const char* sty, const char* colorterm)
@@ -63,9 +63,10 @@ TerminalKind KindOfTerminal(const char* term, const char* tmux, const char* sty,
     return k;
 }
 
-TerminalKind ReadTerminalKind()
+TerminalKind ReadTerminalKind(const Settings& from)
 {
-    return KindOfTerminal(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY"), std::getenv("COLORTERM"));
+    return KindOfTerminal(from.Environment("TERM"), from.Environment("TMUX"), from.Environment("STY"),
+                          from.Environment("COLORTERM"));
 }
 
 bool CellPixels(int cols, int rows, int pxW, int pxH, const TerminalReplies& r, int* cellW, int* cellH)

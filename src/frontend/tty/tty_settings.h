@@ -5,6 +5,7 @@
 #include "frontend/palette.h"
 #include "frontend/tty/pixels.h"
 #include "frontend/tty/tty_keys.h"
+#include "machine/settings/settings.h"
 
 struct TtySettings {
     bool automatic = true;                 // ENVTUNE_TTY_GRAPHICS=auto: what the terminal offers
@@ -29,13 +30,13 @@ struct TerminalKind {
 };
 // From TERM, TMUX, STY and COLORTERM (null when unset).
 TerminalKind KindOfTerminal(const char* term, const char* tmux, const char* sty, const char* colorterm);
-TerminalKind ReadTerminalKind();   // from the environment
+TerminalKind ReadTerminalKind(const Settings& from);
 
 // From the values (null when unset); false with a message naming the variable when one cannot
 // be used.
 bool ParseTtySettings(const char* graphics, const char* palette, const char* escdelay, TtySettings* settings,
                       std::string* error);
-bool ReadTtySettings(TtySettings* settings, std::string* error);   // from the environment
+bool ReadTtySettings(const Settings& from, TtySettings* settings, std::string* error);
 
 // A cell's size in pixels: the kernel's window size where the terminal filled it in, else the
 // terminal's answers. False when nothing told it.

@@ -65,11 +65,10 @@ void WebFrontend::PollKeys() { Present(); }
 void WebFrontend::Present()
 {
     const Framebuffer& screen = machine_.Screen();
-    if (presented_ && screen.Generation() == generation_)
+    if (!changes_.Pending(screen))
         return;
     envtune_present(screen.Bits());
-    generation_ = screen.Generation();
-    presented_ = true;
+    changes_.Shown(screen);
     PresentText();
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/screen_changes.h"
 #include "machine/devices/clipboard.h"
 #include "machine/devices/keyboard.h"
 
@@ -33,8 +34,7 @@ private:
     void PresentText();
 
     Machine& machine_;
-    uint64_t generation_ = 0;
-    bool presented_ = false;
+    ScreenChanges changes_;
     std::string lines_, focus_;   // the screen's text as the page last had it
     uint64_t drawn_ = 0;          // the screen's strings as far as the page had them
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "machine/notes/host_notes.h"
+#include "machine/settings/exit_status.h"
 
 uint16_t Keyboard::ReadKey()
 {
@@ -11,7 +12,7 @@ uint16_t Keyboard::ReadKey()
         if (!source_) {
             // Nobody can ever type: the same end as an exhausted key script.
             std::fputs("envtune: key script exhausted\n", stderr);
-            std::exit(HostRunStatus(3));
+            std::exit(HostRunStatus(StatusCode(ExitStatus::KeysExhausted)));
         }
         source_->WaitKey();
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/settings/settings.h"
 #include "os/file.h"
 #include "os/host.h"
 
@@ -42,8 +43,6 @@ constexpr uint8_t CRIT_AH_IGNORE = 0x20;
 constexpr uint16_t CRIT_DRIVE_NOT_READY = 2;
 // DOS 3.3 and later offer Retry and Fail for a drive that is not ready.
 constexpr uint8_t CRIT_DEFAULT_ANSWERS = CRIT_AH_RETRY | CRIT_AH_FAIL;
-// An Abort ends the program; the machine reports it with this exit status.
-constexpr int DOS_ABORT_EXIT_STATUS = 4;
 
 typedef uint8_t (*CritErrVector)(uint8_t ah, uint16_t errorCode);
 
@@ -78,9 +77,11 @@ public:
     Dos& operator=(const Dos&) = delete;
 
     // Machine settings: "C=/path,A=/other/path", or null for the default C: drive (created with
-    // an empty _DAT folder the first time). False with a one-line reason for a setting that
-    // cannot be used, naming the setting as shownAs; the map is then empty.
-    bool Configure(const char* drivesSetting, std::string* error, const std::string& shownAs = "ENVTUNE_DRIVES");
+    // an empty _DAT folder the first time, where host's XDG_DATA_HOME or HOME says). False with
+    // a one-line reason for a setting that cannot be used, naming the setting as shownAs; the
+    // map is then empty.
+    bool Configure(const char* drivesSetting, std::string* error, const std::string& shownAs = "ENVTUNE_DRIVES",
+                   const Settings& host = Settings());
     // The map in host terms before the machine starts: false with the reason when there is no
     // C: or C:'s folder is missing (the program keeps its files there); a line for each other
     // drive whose folder is missing, which stays a drive that is not ready.
@@ -208,7 +209,3 @@ struct DosHostSeam {
 };
 DosHostSeam& DosHostAccess();
 
-// Reads ENVTUNE_DRIVES into the machine's drives and checks their folders; a setting that cannot
-// be used stops the machine: "envtune: ..." on standard error, exit status 2. A drive that will
-// not be ready gets its line at once, before any front end takes the terminal.
-void ConfigureDrivesOrExit(Dos& dos, const std::string& shownAs = "ENVTUNE_DRIVES");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "machine/dos/dos_internal.h"
+#include "machine/settings/exit_status.h"
 
 namespace {
 // DOS hands the handler the drive in AL; the handler's signature carries AH and the error, so
@@ -48,7 +49,7 @@ Dos::Ready Dos::CheckReady(uint8_t drive, bool writing)
         case CRIT_FAIL: return Ready::Failed;
         default:
             std::fflush(nullptr);
-            std::exit(DOS_ABORT_EXIT_STATUS);
+            ExitWith(ExitStatus::CriticalAbort);
         }
     }
 }

@@ -45,10 +45,10 @@ int MakeFolders(const std::string& path)
 // C: under $XDG_DATA_HOME (or ~/.local/share), or where the system keeps programs' data
 // (%LOCALAPPDATA%\Envtune\C), made with an empty _DAT folder the first time. Without HOME the
 // account's own home folder stands in, as it does for a shell.
-bool DefaultDrive(std::string* folder, std::string* error)
+bool DefaultDrive(const Settings& host, std::string* folder, std::string* error)
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* homeSetting = std::getenv("HOME");
+    const char* xdg = host.Environment("XDG_DATA_HOME");
+    const char* homeSetting = host.Environment("HOME");
     std::string home = homeSetting && *homeSetting ? homeSetting : AccountHomeFolder();
     const std::string system = os::SystemDataFolder();
     if (!system.empty())
@@ -112,12 +112,12 @@ bool Dos::DriveMapped(uint8_t drive) const { return drive < 26 && drives_[drive]
 
 std::string Dos::HostFolder(uint8_t drive) const { return DriveMapped(drive) ? drives_[drive].host : std::string(); }
 
-bool Dos::Configure(const char* drivesSetting, std::string* error, const std::string& shownAs)
+bool Dos::Configure(const char* drivesSetting, std::string* error, const std::string& shownAs, const Settings& host)
 {
     ResetDrives();
     if (!drivesSetting) {
         std::string folder;
-        if (!DefaultDrive(&folder, error))
+        if (!DefaultDrive(host, &folder, error))
             return false;
         MapDrive('C', folder);
         return true;
@@ -171,19 +171,6 @@ bool Dos::CheckDriveFolders(const std::string& shownAs, std::string* error, std:
         notReady->push_back(what + "; the drive is not ready");
     }
     return true;
-}
-
-void ConfigureDrivesOrExit(Dos& dos, const std::string& shownAs)
-{
-    std::string error;
-    std::vector<std::string> notReady;
-    if (!dos.Configure(std::getenv("ENVTUNE_DRIVES"), &error, shownAs) ||
-        !dos.CheckDriveFolders(shownAs, &error, &notReady)) {
-        std::fprintf(stderr, "envtune: %s\n", error.c_str());
-        std::exit(2);
-    }
-    for (const std::string& line : notReady)
-        std::fprintf(stderr, "envtune: %s\n", line.c_str());
 }
 
 // The DOS path of a host file or folder that lies on a mapped drive and that DOS can name (every
@@ -243,5 +230,3 @@ std::string Dos::HostPathForProgram(const char* path)
         return r.host;
     return path ? std::string(path) : std::string();
 }
-
-const char* DosGetEnv(const char* name) { return std::getenv(name); }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "machine/settings/exit_status.h"
 #include "os/folder.h"
 
 namespace {
@@ -144,9 +145,11 @@ void HostOutputFailed() { outputFailed = true; }
 
 int HostRunStatus(int status)
 {
-    if (status != 0 && status != 3)
+    if (status != StatusCode(ExitStatus::Normal) && status != StatusCode(ExitStatus::KeysExhausted))
         return status;
-    return saveFailed ? HOST_SAVE_FAILED_STATUS : outputFailed ? HOST_OUTPUT_FAILED_STATUS : status;
+    if (saveFailed)
+        return StatusCode(ExitStatus::SaveFailed);
+    return outputFailed ? StatusCode(ExitStatus::OutputFailed) : status;
 }
 
 void HostNote(NoteKind kind, std::string line)

@@ -19,15 +19,13 @@ void HostNote(NoteKind kind, std::string line);
 void HostNote(NoteKind kind, std::string before, std::string path, std::string after = "");
 
 // A save the user asked for that could not be made: its line, and the run ends with the
-// machine's status for it (HOST_SAVE_FAILED_STATUS).
-constexpr int HOST_SAVE_FAILED_STATUS = 5;
+// machine's status for it (ExitStatus::SaveFailed).
 void HostNoteFailedSave(std::string line);
 void HostNoteFailedSave(std::string before, std::string path, std::string after);
 bool HostSaveFailed();
 
 // Output the user asked for that could not be written (a screenshot, standard output): the
-// run ends with HOST_OUTPUT_FAILED_STATUS unless a save failed too.
-constexpr int HOST_OUTPUT_FAILED_STATUS = 6;
+// run ends with ExitStatus::OutputFailed unless a save failed too.
 void HostOutputFailed();
 
 // The status a run ends with whose own end says `status`: a save that failed, then output that

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -40,7 +41,16 @@ std::string ProgramPath()
     return ec ? std::string() : exe.string();
 }
 
-void SetEnvironment(const std::string& name, const std::string& value) { setenv(name.c_str(), value.c_str(), 1); }
+std::map<std::string, std::string> Environment()
+{
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals)
+            variables.emplace(std::string(*entry, static_cast<size_t>(equals - *entry)), equals + 1);
+    }
+    return variables;
+}
 
 bool HasDesktop() { return false; }
 

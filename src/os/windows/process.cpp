@@ -1,6 +1,7 @@
 #include "os/process.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "os/folder.h"
 #include "os/windows/wide.h"
@@ -38,9 +39,20 @@ std::string ProgramPath()
     return MachinePath(windows::Narrow(std::wstring(buffer, n)));
 }
 
-void SetEnvironment(const std::string& name, const std::string& value)
+std::map<std::string, std::string> Environment()
 {
-    _wputenv_s(windows::Wide(name).c_str(), windows::Wide(value).c_str());
+    std::map<std::string, std::string> variables;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block)
+        return variables;
+    for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) {
+        // Names such as "=C:" (a drive's current folder) start with their equals sign.
+        const wchar_t* equals = std::wcschr(entry + 1, L'=');
+        if (equals)
+            variables.emplace(windows::Narrow(std::wstring(entry, static_cast<size_t>(equals - entry))), windows::Narrow(equals + 1));
+    }
+    FreeEnvironmentStringsW(block);
+    return variables;
 }
 
 bool HasDesktop() { return true; }

@@ -1,0 +1,5 @@
+#include "machine/settings/exit_status.h"
+
+#include <cstdlib>
+
+void ExitWith(ExitStatus status) { std::exit(StatusCode(status)); }
