@@ -282,7 +282,7 @@ TEST(HostMessages, PathsAreQuotedAsGnuLsQuotesThem)
         GTEST_SKIP() << "no GNU ls";
     const char* const names[] = {
         "plain-name_1.2", "My Palmtop", "Bob's palmtop", "it's a 'b'", "a'b$c", "a'b!c", "a&b", "x=y",
-        "a\"b", "tab\there", "a\nb", "\x1b[31mred", "caf\xe9", "Z\xc3\xbcrich", "a\xc2\x9b" "2J", "x\x7f",
+        "a\"b", "tab\there", "a\nb", "\x1b[31mred", "caf\xe9", "Z\xc3\xbcrich", ("a\xc2\x9b" "2J"), "x\x7f",
         "\xe2\x80\xa8", "{}", "a[b]", "^a", "~a", "#a", "a#~",
     };
     for (const char* name : names) {
