@@ -33,13 +33,13 @@ TEST_F(DrivesPolicyTest, AMalformedSettingStopsTheMachineWithStatusTwo)
 TEST_F(DrivesPolicyTest, AMissingCStopsTheMachineAndAMissingCardIsNamedOnce)
 {
     // Windows runs a death test's statement in a new process, with a scratch folder of its own:
-    // the lines are matched up to that folder's name.
+    // the lines are matched up to that folder's name, either separator after it.
     std::string gone = drive.Outside() + "/gone";
     EXPECT_EXIT(
         {
             ConfigureDrivesOrExit(dos(), Settings(Vars{{"ENVTUNE_DRIVES", "C=" + gone}}));
         },
-        testing::ExitedWithCode(2), "^envtune: drive C: folder .*/outside/gone does not exist\n$");
+        testing::ExitedWithCode(2), "^envtune: drive C: folder .*.outside.gone does not exist\n$");
     EXPECT_EXIT(
         {
             ConfigureDrivesOrExit(dos(), FromOption("C=" + drive.Root() + ",B=" + gone));
@@ -47,7 +47,7 @@ TEST_F(DrivesPolicyTest, AMissingCStopsTheMachineAndAMissingCardIsNamedOnce)
             std::exit(0);
         },
         testing::ExitedWithCode(0),
-        "^envtune: drive B: folder .*/outside/gone does not exist; the drive is not ready\nstarted\n$");
+        "^envtune: drive B: folder .*.outside.gone does not exist; the drive is not ready\nstarted\n$");
     EXPECT_EXIT(
         {
             ConfigureDrivesOrExit(dos(), FromOption("C"));
