@@ -97,7 +97,7 @@ program() {
   cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$cache/toolchain.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENVTUNE_WERROR=ON -DENVTUNE_TESTS=ON -DENVTUNE_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$prefix" -DZLIB_USE_STATIC_LIBS=ON >/dev/null
-  cmake --build "$out" --target envtune envtunew hold_open console_event exit_zero answer_box
+  cmake --build "$out" --target envtune envtunew hold_open console_event exit_zero answer_box installer_page
   cp "$prefix/bin/SDL2.dll" "$out/"
   "$host-strip" "$out/envtune.exe" "$out/envtunew.exe" "$out/SDL2.dll"
 }
@@ -159,6 +159,12 @@ msi_package() {
     q+=(-q "UPDATE \`$table\` SET \`Sequence\` = 990 WHERE \`Action\` = 'PerUserFolder'")
   done
   q+=(-q "UPDATE \`InstallExecuteSequence\` SET \`Sequence\` = 1001 WHERE \`Action\` = 'SetInstallLocation'")
+  # The pages of a full-UI install, which wixl cannot make: the licences shipped, then the end.
+  local ui=$out/msi-ui line
+  rm -rf "$ui"; mkdir -p "$ui"
+  while IFS= read -r line; do q+=(-q "$line"); done \
+    < <(tools/windows-msi-ui.py "$ui" "$out/LICENSE.txt" "$out/THIRD-PARTY-NOTICES.txt")
+  for table in "$ui"/*.idt; do q+=(-i "$table"); done
   msibuild "$msi" "${q[@]}"
 }
 
@@ -209,6 +215,8 @@ tests() {   # the suites to run, all by default
     msi_package "$work/msi-builds/rebuilt.msi"
     tests/windows/wine_msi.sh "$out/envtune-$(version)-x64.msi" "$work/msi-builds/rebuilt.msi" \
       "$out/envtune-$(version)-x64.zip" "$work/msi" || failed=1
+    tests/windows/wine_msi_pages.sh "$out/envtune-$(version)-x64.msi" "$out/tests/windows/installer_page.exe" \
+      "$work/msi-pages" || failed=1
   fi
   [[ $suites != *" window "* ]] || tests/windows/wine_window.sh "$out" "$out/linux/envtune" "$work/window" || failed=1
   /usr/lib/wine/wineserver -w
