@@ -13,6 +13,7 @@ W, H = 370, 270
 VISIBLE, ENABLED, SUNKEN, TRANSPARENT, NOPREFIX = 1, 2, 4, 65536, 131072
 LABEL = VISIBLE | ENABLED | TRANSPARENT | NOPREFIX
 ACCEPTED = 'LicenseAccepted = "1"'
+REMOVING = 'REMOVE ~= "ALL"'
 
 
 def reflow(text):
@@ -100,9 +101,15 @@ def main():
             ("UserExitDlg", "Setup was cancelled", "Nothing was installed or changed."),
             ("FatalErrorDlg", "Setup failed",
              "Envtune was not installed: an error ended the setup, and what it had done was undone.")]
+    # The same end page follows a removal from a full UI, which it then names instead.
+    removed = [("ExitDlg", "RemovedHeading", "Text", 15, 10, 340, 18, LABEL & ~VISIBLE, "",
+                "{\\EnvtuneHeading}Envtune is removed"),
+               ("ExitDlg", "Removed", "Text", 15, 40, 340, 60, LABEL & ~VISIBLE, "",
+                "Envtune [ProductVersion] is removed from this computer.")]
     for name, heading, text in ends:
         d, c = page(name, title, heading,
-                    [(name, "Description", "Text", 15, 40, 340, 60, LABEL, "", text)],
+                    [(name, "Description", "Text", 15, 40, 340, 60, LABEL, "", text)]
+                    + (removed if name == "ExitDlg" else []),
                     [("Finish", "&Finish", VISIBLE | ENABLED)])
         dialogs.append(d); controls += c
 
@@ -124,7 +131,10 @@ def main():
     table(folder, "ControlCondition", ["Dialog_", "Control_", "Action", "Condition"],
           ["s72", "s50", "s50", "s255"], ["Dialog_", "Control_", "Action", "Condition"],
           [("LicenseDlg", "Install", "Disable", "NOT (%s)" % ACCEPTED),
-           ("LicenseDlg", "Install", "Enable", ACCEPTED)])
+           ("LicenseDlg", "Install", "Enable", ACCEPTED)]
+          + [("ExitDlg", control, action, REMOVING)
+             for control, action in [("Heading", "Hide"), ("Description", "Hide"),
+                                     ("RemovedHeading", "Show"), ("Removed", "Show")]])
     table(folder, "CheckBox", ["Property", "Value"], ["s72", "S64"], ["Property"], [("LicenseAccepted", "1")])
     table(folder, "TextStyle", ["TextStyle", "FaceName", "Size", "Color", "StyleBits"],
           ["s72", "s32", "i2", "I4", "I2"], ["TextStyle"],

@@ -1,5 +1,5 @@
 // A person at a page of the installer: waits for the window titled TITLE that shows HEADING,
-// prints its controls (class, enabled or disabled, text on one line), then clicks the buttons
+// prints its visible controls (class, enabled or disabled, text on one line), then clicks the buttons
 // named, in turn, printing the controls again after each. Status 1 when no such page came.
 // Usage: installer_page.exe TITLE HEADING SECONDS [BUTTON_TEXT]...
 #include <windows.h>
@@ -50,7 +50,7 @@ struct Search {
 BOOL CALLBACK HasText(HWND child, LPARAM data)
 {
     auto* search = reinterpret_cast<Search*>(data);
-    if (Text(child) != search->heading)
+    if (!IsWindowVisible(child) || Text(child) != search->heading)
         return TRUE;
     search->found = child;
     return FALSE;
@@ -71,6 +71,8 @@ BOOL CALLBACK IsPage(HWND window, LPARAM data)
 
 BOOL CALLBACK Print(HWND child, LPARAM)
 {
+    if (!IsWindowVisible(child))
+        return TRUE;   // a control a condition hides
     wchar_t kind[64];
     GetClassNameW(child, kind, 64);
     std::printf("%s\t%s\t%s\n", Narrow(kind).c_str(), IsWindowEnabled(child) ? "enabled" : "disabled",

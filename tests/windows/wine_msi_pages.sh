@@ -4,7 +4,7 @@
 # when not yet installed, and the end pages after it), and under wine on an Xvfb of its own a
 # full-UI install shows the licence page with the licences shipped, its Install disabled until
 # "I accept" is ticked, then the finish page; Cancel leads to the cancelled page and installs
-# nothing.
+# nothing; a removal shows no licence and an end page that says removed.
 # Usage: wine_msi_pages.sh MSI INSTALLER_PAGE_EXE WORK_FOLDER   (WINEPREFIX set by the caller)
 set -euo pipefail
 msi=$1 page=$2 work=$3
@@ -66,13 +66,15 @@ title='Envtune Setup'
 # Cancelled at the licence page: the cancelled page, and nothing installed.
 "$wine" msiexec /i "Z:$msi" ALLUSERS=1 >/dev/null 2>&1 &
 installer=$!
-# A page's controls, as the helper prints them, into a file.
+# A page's controls, as the helper prints them, into a file. An installer whose page never
+# came is ended, so that a fault fails the test rather than hanging it.
 at_page() { local into=$1; shift; "$wine" "$page" "$title" "$@" 2>/dev/null >"$into.raw"; local s=$?
              tr -d '\r' <"$into.raw" >"$into"; return $s; }
 check "cancel: the licence page comes and takes Cancel" at_page "$work/cancel" Licence 30 Cancel
 [ -s "$work/cancel" ] || [ -n "$(xdotool search --onlyvisible --name . 2>/dev/null)" ] ||
   echo "wine_msi_pages: wine's msiexec opened no window at all on the Xvfb display"
-check "cancel: the cancelled page follows" at_page "$work/cancelled" "Setup was cancelled" 20 '&Finish'
+at_page "$work/cancelled" "Setup was cancelled" 20 '&Finish' || kill "$installer"
+check "cancel: the cancelled page follows" grep -q 'Nothing was installed' "$work/cancelled"
 set +e; wait "$installer"; cancel_status=$?; set -e
 installer=
 # 1602, as the low byte of a Linux exit status.
@@ -95,13 +97,19 @@ check "Install is disabled until the licence is accepted; a click does nothing" 
 check "ticked, Install is enabled; unticked, disabled again" \
   bash -c "[ '$(state 2 '&Install')' = enabled ] && [ '$(state 3 '&Install')' = disabled ] && [ '$(state 4 '&Install')' = enabled ]"
 "$wine" "$page" "$title" Licence 5 '&Install' >/dev/null 2>&1 || true
-at_page "$work/finished" 'Envtune is installed' 60 '&Finish' || true
+at_page "$work/finished" 'Envtune is installed' 60 '&Finish' || kill "$installer"
 check "installed, the finish page says so" grep -q 'Envtune [0-9.]* is installed' "$work/finished"
 set +e; wait "$installer"; install_status=$?; set -e
 installer=
 check "msiexec ends with 0, the programs installed" \
   bash -c "[ $install_status = 0 ] && [ -f '$program_files/envtunew.exe' ]"
-"$wine" msiexec /x "$code" ALLUSERS=1 /qn >/dev/null 2>&1 || true
-check "removed without pages (/qn): nothing left" test ! -e "$program_files"
+"$wine" msiexec /x "Z:$msi" ALLUSERS=1 >/dev/null 2>&1 &
+installer=$!
+at_page "$work/removed" 'Envtune is removed' 30 '&Finish' || kill "$installer"
+set +e; wait "$installer"; remove_status=$?; set -e
+installer=
+check "removed with its pages: no licence, the end page says removed" \
+  bash -c "[ $remove_status = 0 ] && grep -q 'Envtune [0-9.]* is removed' '$work/removed' &&
+           ! grep -q 'is installed' '$work/removed' && [ ! -e '$program_files' ]"
 [ "$failures" -eq 0 ] || { echo "wine_msi_pages: $failures failed" >&2; exit 1; }
 echo "wine_msi_pages: all passed"
