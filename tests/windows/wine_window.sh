@@ -145,7 +145,8 @@ answer_box() {   # button [palmtop window]: the box's text to $work/menu/box, wh
   tr -d '\r' <"$work/menu/box.raw" >"$work/menu/box"
   echo "$seen" >"$work/menu/seen"
 }
-finish() { wait "$program" 2>/dev/null || true; program=; status=$(cat "$work/menu/status"); }
+# Not "finish": that name is the exit trap's, which takes the Xvfb down.
+program_ended() { wait "$program" 2>/dev/null || true; program=; status=$(cat "$work/menu/status"); }
 
 # The negative: the console program started the same way brings its console window.
 mkdir -p "$work/console/C/_DAT"
@@ -153,14 +154,14 @@ menu_start "$exe" --drive "C=Z:$work/console/C"
 w=$(palmtop_window)
 console_seen=$(consoles)
 [ -z "$w" ] || keys Escape
-finish
+program_ended
 check "the console program started from a shortcut shows a console (the check sees one)" test "$console_seen" -gt 0
 for _ in $(seq 50); do [ "$(consoles)" = 0 ] && break; sleep 0.1; done
 rm -f "$work/menu/consoles"
 
 menu_start "$build/envtunew.exe" --drive "C=Z:$work/menu/missing"
 answer_box ok
-finish
+program_ended
 check "the window program, a drive folder missing: the line in a message box" \
   grep -qxF "drive C: folder Z:${work//\//\\}\\menu\\missing does not exist" "$work/menu/box"
 check "... shown on the X display, no console window, status 2" \
@@ -178,7 +179,7 @@ menu_start "$build/envtunew.exe" --drive "C=Z:$work/held/C"
 w=$(palmtop_window)
 [ -z "$w" ] || { keys F10 F3; sleep 1; keys Return; }
 answer_box ok "$w"
-finish
+program_ended
 touch "$work/release"; wait "$holder" || true
 check "the window program, a failed save: named in a message box, status 5" \
   bash -c "grep -qF 'could not write Z:${work//\//\\}\\held\\C\\_DAT\\NOTE.ENV: the file is open in another program' '$work/menu/box' &&
@@ -197,7 +198,7 @@ if [ -n "$w" ]; then
   keys F10 F3
 fi
 answer_box yes "$w"
-finish
+program_ended
 shot=$(ls "$pictures"/envtune-*.png 2>/dev/null | head -1)
 check "F12 in the window program: the screenshot in the user's Pictures folder" test -n "$shot"
 check "... and the window's title says where" \
