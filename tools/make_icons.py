@@ -135,6 +135,15 @@ def WebIcons():
             ("icon-maskable-512.png", 512, lambda: Maskable(512))]
 
 
+def Committed(path):
+    """The bytes of a file as the tree holds it, none where it is missing."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
+
+
 def IconPath(size):
     return os.path.join(ROOT, "data", "icons", "hicolor", "%dx%d" % (size, size), "apps", "envtune.png")
 
@@ -158,11 +167,7 @@ def main(argv):
         png = pngfile.write(size, size, pngfile.RGBA, rows)
         path = IconPath(size)
         if check:
-            try:
-                with open(path, "rb") as f:
-                    committed = f.read()
-            except OSError:
-                committed = b""
+            committed = Committed(path)
             if pngfile.scanlines(committed) != pngfile.raw(rows):
                 bad.append(path)
             if size == WINDOW_SIZE:
@@ -196,11 +201,7 @@ def main(argv):
         rows = draw()
         path = os.path.join(ROOT, "data", "web", name)
         if check:
-            try:
-                with open(path, "rb") as f:
-                    committed = f.read()
-            except OSError:
-                committed = b""
+            committed = Committed(path)
             if pngfile.scanlines(committed) != pngfile.raw(rows):
                 bad.append(path)
             continue

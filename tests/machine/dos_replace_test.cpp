@@ -24,6 +24,19 @@
 
 namespace {
 
+// A Unix socket bound at the path, open in *sock: false where the path is too long or the bind
+// fails.
+bool BoundSocket(const std::string& path, int* sock)
+{
+    *sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (*sock < 0 || path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return bind(*sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
 namespace fs = std::filesystem;
 using DosReplaceTest = DosTest;
 
@@ -184,15 +197,7 @@ TEST_F(DosReplaceTest, WhatIsNotARegularFileIsNeitherReplacedNorWrittenThrough)
             int sock = -1;
             switch (c.kind) {
             case FIFO: ASSERT_EQ(mkfifo(host.c_str(), 0644), 0) << c.text; break;
-            case SOCKET: {
-                sock = socket(AF_UNIX, SOCK_STREAM, 0);
-                sockaddr_un addr{};
-                addr.sun_family = AF_UNIX;
-                ASSERT_LT(host.size(), sizeof addr.sun_path) << c.text;
-                std::memcpy(addr.sun_path, host.c_str(), host.size() + 1);
-                ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << c.text;
-                break;
-            }
+            case SOCKET: ASSERT_TRUE(BoundSocket(host, &sock)) << c.text; break;
             case LINK_TO_DEVICE: fs::create_symlink("/dev/null", host); break;
             case LINK_TO_NOTHING: fs::create_symlink(drive.Outside() + "/NOTHING.CFG", host); break;
             }
@@ -510,15 +515,7 @@ TEST_F(DosReplaceTest, WhatStandsInTheFilesPlaceIsNamedInTheFailedSave)
         std::string reason = c.reason;
         switch (c.kind) {
         case FIFO: ASSERT_EQ(mkfifo(host.c_str(), 0644), 0) << c.text; break;
-        case SOCKET: {
-            sock = socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            ASSERT_LT(host.size(), sizeof addr.sun_path) << c.text;
-            std::memcpy(addr.sun_path, host.c_str(), host.size() + 1);
-            ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << c.text;
-            break;
-        }
+        case SOCKET: ASSERT_TRUE(BoundSocket(host, &sock)) << c.text; break;
         case DEVICE: fs::create_symlink("/dev/null", host); break;
         case NOTHING: fs::create_symlink(drive.Outside() + "/NOTHING", host); break;
         case LOOP: fs::create_symlink(host, host); break;
