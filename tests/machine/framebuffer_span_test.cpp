@@ -4,6 +4,7 @@
 // before the first are compared too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -141,34 +142,68 @@ TEST_P(SpanTest, CopyRowsMatchesTheByteModel)
             }
 }
 
-// The end bytes of a span: 8 source bits from any offset, those outside the row's bytes 0.
-TEST_P(SpanTest, EndBytesMatchTheBitModel)
+// The last byte's source under a mask, as a saved image's row keeps pixels past its right
+// edge as 0.
+TEST_P(SpanTest, CopyRowsKeepsTheLastByteUnderItsMask)
 {
-    for (int size = 1; size <= 12; ++size)
-        for (int offset = -9; offset <= size * 8 + 1; ++offset)
-            for (Op op : kOps) {
-                int rows = Rand(1, 9);
-                int stride = (Rand(0, 3) == 0 ? -1 : 1) * Rand(1, 4);
-                int srcStride = (Rand(0, 3) == 0 ? -1 : 1) * (size + Rand(0, 3));
-                uint8_t mask = static_cast<uint8_t>(Rand(1, 255));
-                Rows src(rows, size, srcStride, 0, 0, &seed_);
-                Rows got(rows, 1, stride, 1, 0, &seed_);
+    for (int n : {1, 7, 8, 9, 31, 32, 33, 62, 63, 64, 65, 80})
+        for (int shift : {0, 3})
+            for (uint8_t keep : {0x80, 0xF8, 0xFE}) {
+                const int rows = 3, stride = n + 1;
+                Rows src(rows, n, stride, 0, 1, &seed_);
+                Rows got(rows, n, n, 0, 0, &seed_);
                 Rows want = got;
-                fbspan::EndBytes(got.Row0(), stride, src.Row0(), srcStride, rows, size, offset, mask, op);
-                for (int r = 0; r < rows; ++r) {
-                    const uint8_t* s = src.Row0() + r * srcStride;
+                fbspan::CopyRows(got.Row0(), n, src.Row0(), stride, rows, n, shift, Op::Copy, keep);
+                for (int r = 0; r < rows; ++r)
+                    for (int i = 0; i < n; ++i) {
+                        const uint8_t* s = src.Row0() + r * stride;
+                        uint8_t v = shift ? static_cast<uint8_t>(s[i] << shift | s[i + 1] >> (8 - shift)) : s[i];
+                        want.Row0()[r * n + i] = i == n - 1 ? v & keep : v;
+                    }
+                ASSERT_EQ(got.bytes, want.bytes) << "n " << n << " shift " << shift << " keep " << int{keep};
+            }
+}
+
+// Bits laid onto rows from any bit offset the callers give: the first byte's bits may start
+// before the source row and the last byte's end past it, where they read as 0. The source rows
+// lie end to end without a spare byte, so a sanitized build sees any read outside them.
+TEST_P(SpanTest, PutRowsMatchTheBitModel)
+{
+    for (int n : Widths()) {
+        if (n > 300)
+            continue;
+        for (int round = 0; round < 24; ++round) {
+            const Op op = kOps[round % 5];
+            // From 8 bits before the row to the last byte's first bit inside it.
+            const int size = std::max(1, n - 1 + Rand(0, 2));
+            const int offset = Rand(-8, size * 8 - 1 - 8 * (n - 1));
+            const int rows = Rand(1, 9);
+            const int stride = (Rand(0, 3) == 0 ? -1 : 1) * (n + Rand(0, 3));
+            const int srcStride = (Rand(0, 3) == 0 ? -1 : 1) * (size + (Rand(0, 1) ? 0 : Rand(1, 3)));
+            const uint8_t firstMask = static_cast<uint8_t>(Rand(1, 255)), lastMask = static_cast<uint8_t>(Rand(1, 255));
+            Rows src(rows, size, srcStride, 0, 0, &seed_);
+            Rows got(rows, n, stride, 1, 0, &seed_);
+            Rows want = got;
+            fbspan::PutRows(got.Row0(), stride, src.Row0(), srcStride, rows, n, size, offset, firstMask, lastMask, op);
+            for (int r = 0; r < rows; ++r) {
+                const uint8_t* s = src.Row0() + r * srcStride;
+                uint8_t* d = want.Row0() + r * stride;
+                for (int i = 0; i < n; ++i) {
                     uint8_t v = 0;
                     for (int b = 0; b < 8; ++b) {
-                        int bit = offset + b;
-                        int on = bit >= 0 && bit < size * 8 ? s[bit >> 3] >> (7 - (bit & 7)) & 1 : 0;
+                        const int bit = offset + 8 * i + b;
+                        const int on = bit >= 0 && bit < size * 8 ? s[bit >> 3] >> (7 - (bit & 7)) & 1 : 0;
                         v = static_cast<uint8_t>(v | on << (7 - b));
                     }
-                    uint8_t* d = want.Row0() + r * stride;
-                    *d = MaskedOne(*d, v, mask, op);
+                    const uint8_t m = static_cast<uint8_t>((i == 0 ? firstMask : 0xFF) & (i == n - 1 ? lastMask : 0xFF));
+                    d[i] = MaskedOne(d[i], v, m, op);
                 }
-                ASSERT_EQ(got.bytes, want.bytes) << "size " << size << " offset " << offset << " op "
-                                                 << static_cast<int>(op) << " rows " << rows;
             }
+            ASSERT_EQ(got.bytes, want.bytes) << "n " << n << " size " << size << " offset " << offset << " op "
+                                             << static_cast<int>(op) << " rows " << rows << " strides " << stride
+                                             << "/" << srcStride;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, SpanTest,

@@ -64,20 +64,18 @@ void Framebuffer::SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint
 void Framebuffer::SaveRows(int x1, int y1, int x2, int top, int bottom, uint8_t* rows) const
 {
     const int width = x2 - x1 + 1, rowBytes = (width + 7) / 8;
-    uint8_t tailMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
-    int last = rowBytes - 1;
+    // A row's last byte may hold pixels right of x2, which the image keeps as 0.
+    const uint8_t tailMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
     if (x1 >= 0 && x2 < kWidth) {
-        // A shifted read of the last byte may take bits past the row's end; the tail mask
-        // clears them, as they lie right of x2.
         fbspan::CopyRows(rows + top * rowBytes, rowBytes, &bits_[(y1 + top) * kStride + (x1 >> 3)], kStride,
-                         bottom - top, rowBytes, x1 & 7, fbspan::Op::Copy);
-    } else {
-        for (int r = top; r < bottom; ++r)
-            for (int i = 0; i <= last; ++i)
-                rows[r * rowBytes + i] = Fetch8(&bits_[(y1 + r) * kStride], kStride, x1 + 8 * i);
+                         bottom - top, rowBytes, x1 & 7, fbspan::Op::Copy, tailMask);
+        return;
     }
-    for (int r = top; r < bottom; ++r)
-        rows[r * rowBytes + last] &= tailMask;
+    for (int r = top; r < bottom; ++r) {
+        for (int i = 0; i < rowBytes; ++i)
+            rows[r * rowBytes + i] = Fetch8(&bits_[(y1 + r) * kStride], kStride, x1 + 8 * i);
+        rows[r * rowBytes + rowBytes - 1] &= tailMask;
+    }
 }
 
 void Framebuffer::PutImage(uint8_t rule, int16_t x, int16_t y, const uint8_t* buffer)

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace fblanes {
 
@@ -26,6 +27,51 @@ struct LaneType<64> {
 template <int kBytes>
 using Lanes = typename LaneType<kBytes>::type;
 static_assert(sizeof(Lanes<32>) == 32);
+
+// The same lanes as vectors of bytes, for moving bytes between words.
+template <int kBytes>
+struct ByteType;
+template <>
+struct ByteType<16> {
+    typedef uint8_t type __attribute__((vector_size(16)));
+};
+template <>
+struct ByteType<32> {
+    typedef uint8_t type __attribute__((vector_size(32)));
+};
+template <>
+struct ByteType<64> {
+    typedef uint8_t type __attribute__((vector_size(64)));
+};
+template <int kBytes>
+using Bytes = typename ByteType<kBytes>::type;
+
+template <typename To, typename From>
+[[gnu::always_inline]] inline To Cast(From v)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To t;
+    std::memcpy(&t, &v, sizeof t);
+    return t;
+}
+
+// Byte i of the result is byte i - 1 (ShuffleUp) or i + 1 (ShuffleDown) of b, 0 past its ends.
+template <typename B, size_t... kI>
+[[gnu::always_inline]] inline B ShuffleUp(B b, std::index_sequence<kI...>)
+{
+    return __builtin_shufflevector(b, B{}, (kI == 0 ? sizeof(B) : kI - 1)...);
+}
+// Each 16-byte half of b moved one byte up, its first byte the last of the same half of c.
+template <typename B, size_t... kI>
+[[gnu::always_inline]] inline B HalvesUp(B b, B c, std::index_sequence<kI...>)
+{
+    return __builtin_shufflevector(b, c, (kI % 16 == 0 ? sizeof(B) + kI + 15 : kI - 1)...);
+}
+template <typename B, size_t... kI>
+[[gnu::always_inline]] inline B ShuffleDown(B b, std::index_sequence<kI...>)
+{
+    return __builtin_shufflevector(b, B{}, (kI + 1)...);
+}
 
 template <typename T>
 [[gnu::always_inline]] inline T Load(const uint8_t* p)

@@ -85,19 +85,9 @@ void Framebuffer::BitsRows(int ya, int yb, int xa, int xb, int x, const uint8_t*
                            uint8_t colour)
 {
     int first = xa >> 3, last = xb >> 3;
-    int offset = first * 8 - x;   // the source bit under the first byte's pixel 0, above -8
-    uint8_t* row = &bits_[ya * kStride];
-    int rows = yb - ya + 1;
-    Op op = SpanOp(ink, colour);
-    if (first == last) {
-        fbspan::EndBytes(row + first, kStride, src, stride, rows, size, offset, SpanMask(xa & 7, xb & 7), op);
-        return;
-    }
-    fbspan::EndBytes(row + first, kStride, src, stride, rows, size, offset, SpanMask(xa & 7, 7), op);
-    fbspan::EndBytes(row + last, kStride, src, stride, rows, size, last * 8 - x, SpanMask(0, xb & 7), op);
-    int middle = offset + 8;
-    if (last - first > 1)
-        fbspan::CopyRows(row + first + 1, kStride, src + (middle >> 3), stride, rows, last - first - 1, middle & 7, op);
+    // The source bit under the first byte's pixel 0, above -8.
+    fbspan::PutRows(&bits_[ya * kStride + first], kStride, src, stride, yb - ya + 1, last - first + 1, size,
+                    first * 8 - x, SpanMask(xa & 7, 7), SpanMask(0, xb & 7), SpanOp(ink, colour));
 }
 
 // Rows ya..yb, pixels xa..xb (already clipped), each from the row d below (up) or above.

@@ -5,6 +5,7 @@
 #include "machine/screen/framebuffer_span.h"
 
 #include <cstring>
+#include <utility>
 
 #include "machine/screen/framebuffer_lanes.h"
 
@@ -19,9 +20,14 @@ namespace fbspan {
 namespace {
 
 using fblanes::Broadcast;
+using fblanes::Bytes;
+using fblanes::Cast;
+using fblanes::HalvesUp;
 using fblanes::kEachByte;
 using fblanes::Lanes;
 using fblanes::Load;
+using fblanes::ShuffleDown;
+using fblanes::ShuffleUp;
 using fblanes::Store;
 
 template <typename T>
@@ -41,36 +47,6 @@ template <Op kOp>
 [[gnu::always_inline]] inline uint8_t Masked(uint8_t d, uint8_t v, uint8_t mask)
 {
     return static_cast<uint8_t>((d & ~mask) | (Apply<uint8_t>(d, v, kOp) & mask));
-}
-
-// n bytes as lanes of T, four at a time where they fit. The last lane ends at n and may
-// overlap the one before it, so it is worked out from the bytes as they were.
-template <typename T, Op kOp, typename Source>
-[[gnu::always_inline]] inline void Lanewise(uint8_t* dst, int n, Source source)
-{
-    constexpr int k = sizeof(T);
-    T last = Apply<T>(Load<T>(dst + n - k), source(n - k), kOp);
-    int i = 0;
-    for (; i + 4 * k < n; i += 4 * k) {
-        T a = Apply<T>(Load<T>(dst + i), source(i), kOp);
-        T b = Apply<T>(Load<T>(dst + i + k), source(i + k), kOp);
-        T c = Apply<T>(Load<T>(dst + i + 2 * k), source(i + 2 * k), kOp);
-        T d = Apply<T>(Load<T>(dst + i + 3 * k), source(i + 3 * k), kOp);
-        Store(dst + i, a);
-        Store(dst + i + k, b);
-        Store(dst + i + 2 * k, c);
-        Store(dst + i + 3 * k, d);
-    }
-    for (; i + k < n; i += k)
-        Store(dst + i, Apply<T>(Load<T>(dst + i), source(i), kOp));
-    Store(dst + n - k, last);
-}
-
-// Little-endian words: a left shift moves bits toward the next byte's low end.
-template <typename T>
-[[gnu::always_inline]] inline T Shifted(const uint8_t* p, int shift, T hi, T lo)
-{
-    return ((Load<T>(p) << shift) & hi) | ((Load<T>(p + 1) >> (8 - shift)) & lo);
 }
 
 // op(d, v) where m has its bits, d elsewhere; spelt out per operation, as the compiler does
@@ -155,53 +131,195 @@ template <int kWide, Op kOp>
     }
 }
 
-// A row's source lanes, as they are or shifted. Functors rather than lambdas: a lambda is not
-// inlined into the vector unit's function in an unoptimised build, and a lane returned across
-// that call is passed in the other instruction set's registers.
+// A lane's bytes moved one byte up (its first byte 0) or down (its last byte 0).
+template <typename T>
+[[gnu::always_inline]] inline T ByteUp(T v)
+{
+    if constexpr (sizeof(T) == 8) {
+        return v << 8;
+    } else if constexpr (sizeof(T) == 32) {
+        // Spelt as the halves' byte alignment against the half below, which AVX2 does in two
+        // steps; the general form takes five.
+        using B = Bytes<32>;
+        const T below = __builtin_shufflevector(v, T{}, 4, 5, 0, 1);
+        return Cast<T>(HalvesUp(Cast<B>(v), Cast<B>(below), std::make_index_sequence<32>()));
+    } else {
+        using B = Bytes<sizeof(T)>;
+        return Cast<T>(ShuffleUp(Cast<B>(v), std::make_index_sequence<sizeof(T)>()));
+    }
+}
+template <typename T>
+[[gnu::always_inline]] inline T ByteDown(T v)
+{
+    if constexpr (sizeof(T) == 8) {
+        return v >> 8;
+    } else {
+        using B = Bytes<sizeof(T)>;
+        return Cast<T>(ShuffleDown(Cast<B>(v), std::make_index_sequence<sizeof(T)>()));
+    }
+}
+
+// A row's source lanes, as they are or shifted, and the lanes at a row's ends whose bytes
+// before or past the row read as 0. Functors rather than lambdas: a lambda is not inlined into
+// the vector unit's function in an unoptimised build, and a lane returned across that call is
+// passed in the other instruction set's registers.
 template <typename T>
 struct Plainly {
-    const uint8_t* src;
-    [[gnu::always_inline]] T operator()(int i) const { return Load<T>(src + i); }
+    [[gnu::always_inline]] T operator()(const uint8_t* p) const { return Load<T>(p); }
+    [[gnu::always_inline]] T Before(const uint8_t* p) const { return ByteUp(Load<T>(p)); }   // the lane at p - 1
+    [[gnu::always_inline]] T Ending(const uint8_t* p) const { return Load<T>(p); }
 };
+// Little-endian words: a left shift moves bits toward the next byte's low end, which the
+// masks clear.
 template <typename T>
 struct ShiftedBy {
-    const uint8_t* src;
     int shift;
     T hi, lo;
-    [[gnu::always_inline]] T operator()(int i) const { return Shifted<T>(src + i, shift, hi, lo); }
+    [[gnu::always_inline]] T Join(T a, T b) const { return ((a << shift) & hi) | ((b >> (8 - shift)) & lo); }
+    [[gnu::always_inline]] T operator()(const uint8_t* p) const { return Join(Load<T>(p), Load<T>(p + 1)); }
+    [[gnu::always_inline]] T Before(const uint8_t* p) const
+    {
+        const T b = Load<T>(p);
+        return Join(ByteUp(b), b);
+    }
+    [[gnu::always_inline]] T Ending(const uint8_t* p) const   // p[sizeof(T)] past the row
+    {
+        const T a = Load<T>(p);
+        return Join(a, ByteDown(a));
+    }
 };
+
+// A row of n >= sizeof(T) bytes in lanes of T: the first lane, those between, and the last,
+// which ends at n and may overlap the one before it. The last is worked out before any store
+// of the row, from the bytes as they were, so the overlap comes out right for every operation.
+template <typename T, Op kOp, typename Source, typename Ends>
+[[gnu::always_inline]] inline void LaneRow(uint8_t* dst, int n, const uint8_t* src, int at, const Source& source,
+                                           T first, T last, const Ends& ends)
+{
+    constexpr int k = sizeof(T);
+    const T tail = ends.Last(Load<T>(dst + n - k), last);
+    Store(dst, ends.First(Load<T>(dst), first));
+    for (int i = k; i + k < n; i += k)
+        Store(dst + i, Apply<T>(Load<T>(dst + i), source(src + (at + i)), kOp));
+    Store(dst + n - k, tail);
+}
+
+// A copy's ends: whole, but for the last byte's source bits outside `keep`, which read as 0.
+template <typename T, Op kOp>
+struct KeptEnds {
+    T keep;
+    [[gnu::always_inline]] T First(T d, T v) const { return Apply<T>(d, v, kOp); }
+    [[gnu::always_inline]] T Last(T d, T v) const { return Apply<T>(d, v & keep, kOp); }
+};
+// Bits put onto the screen: the first and last byte under their masks.
+template <typename T, Op kOp>
+struct MaskedEnds {
+    T head, tail;
+    [[gnu::always_inline]] T First(T d, T v) const { return MaskedApply<kOp>(d, v, head); }
+    [[gnu::always_inline]] T Last(T d, T v) const { return MaskedApply<kOp>(d, v, tail); }
+};
+
+template <typename T, Op kOp, typename Source>
+[[gnu::always_inline]] inline void CopyLaneRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride,
+                                                int rows, int n, const Source& source, uint8_t keep)
+{
+    constexpr int k = sizeof(T);
+    const KeptEnds<T, kOp> ends{EdgeLane<T>(k - 1, keep)};
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+        LaneRow<T, kOp>(dst, n, src, 0, source, source(src), source(src + n - k), ends);
+}
 
 // Rows of n >= sizeof(T) bytes, the lane width and the shift's masks chosen once.
 template <typename T, Op kOp>
 [[gnu::always_inline]] inline void CopyLanes(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
-                                             int n, int shift)
+                                             int n, int shift, uint8_t keep)
 {
-    if (shift == 0) {
-        for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
-            Lanewise<T, kOp>(dst, n, Plainly<T>{src});
-        return;
-    }
+    if (shift == 0)
+        return CopyLaneRows<T, kOp>(dst, dstStride, src, srcStride, rows, n, Plainly<T>{}, keep);
     const T hi = Broadcast<T>(static_cast<uint8_t>(0xFF << shift) * kEachByte);
     const T lo = Broadcast<T>(static_cast<uint8_t>(0xFF >> (8 - shift)) * kEachByte);
-    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
-        Lanewise<T, kOp>(dst, n, ShiftedBy<T>{src, shift, hi, lo});
+    CopyLaneRows<T, kOp>(dst, dstStride, src, srcStride, rows, n, ShiftedBy<T>{shift, hi, lo}, keep);
 }
 
 template <int kWide, Op kOp>
 [[gnu::always_inline]] inline void CopyRowsBody(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride,
-                                                int rows, int n, int shift)
+                                                int rows, int n, int shift, uint8_t keep)
 {
     if constexpr (kWide > 8) {
         if (n < kWide)
-            return CopyRowsBody<kWide / 2, kOp>(dst, dstStride, src, srcStride, rows, n, shift);
-        CopyLanes<Lanes<kWide>, kOp>(dst, dstStride, src, srcStride, rows, n, shift);
+            return CopyRowsBody<kWide / 2, kOp>(dst, dstStride, src, srcStride, rows, n, shift, keep);
+        CopyLanes<Lanes<kWide>, kOp>(dst, dstStride, src, srcStride, rows, n, shift, keep);
     } else if (n >= 8) {
-        CopyLanes<uint64_t, kOp>(dst, dstStride, src, srcStride, rows, n, shift);
+        CopyLanes<uint64_t, kOp>(dst, dstStride, src, srcStride, rows, n, shift, keep);
     } else {
         for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
             for (int i = 0; i < n; ++i) {
                 uint8_t s = shift ? static_cast<uint8_t>(src[i] << shift | src[i + 1] >> (8 - shift)) : src[i];
-                dst[i] = Apply<uint8_t>(dst[i], s, kOp);
+                dst[i] = Apply<uint8_t>(dst[i], i == n - 1 ? s & keep : s, kOp);
+            }
+    }
+}
+
+// The 8 bits of a row of `size` bytes from bit `at` on, those outside it 0.
+inline uint8_t Bits8(const uint8_t* src, int size, int at)
+{
+    const int q = at >> 3, shift = at & 7;
+    const uint32_t word = (q >= 0 && q < size ? src[q] << 8 : 0) | (shift && q + 1 >= 0 && q + 1 < size ? src[q + 1] : 0);
+    return static_cast<uint8_t>(word << shift >> 8);
+}
+
+// Rows of n > sizeof(T) bytes whose source starts at byte q0 (-1 or more) of rows of `size`
+// bytes: the first lane takes byte -1 as 0, and the last takes the byte past the row as 0
+// where a shifted read would reach it, so no read leaves the row.
+template <typename T, Op kOp, typename Source>
+[[gnu::always_inline]] inline void PutLaneRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
+                                               int n, int size, int q0, bool shifted, const Source& source,
+                                               uint8_t firstMask, uint8_t lastMask)
+{
+    constexpr int k = sizeof(T);
+    const MaskedEnds<T, kOp> ends{EdgeLane<T>(0, firstMask), EdgeLane<T>(k - 1, lastMask)};
+    const bool before = q0 < 0, past = shifted && q0 + n == size;
+    const int end = q0 + n - k;   // the last lane's source
+    for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+        const T first = before ? source.Before(src) : source(src + q0);
+        const T last = past ? source.Ending(src + end) : source(src + end);
+        LaneRow<T, kOp>(dst, n, src, q0, source, first, last, ends);
+    }
+}
+
+template <typename T, Op kOp>
+[[gnu::always_inline]] inline void PutLanes(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
+                                            int n, int size, int offset, uint8_t firstMask, uint8_t lastMask)
+{
+    const int q0 = offset >> 3, shift = offset & 7;
+    if (shift == 0)
+        return PutLaneRows<T, kOp>(dst, dstStride, src, srcStride, rows, n, size, q0, false, Plainly<T>{}, firstMask,
+                                   lastMask);
+    const T hi = Broadcast<T>(static_cast<uint8_t>(0xFF << shift) * kEachByte);
+    const T lo = Broadcast<T>(static_cast<uint8_t>(0xFF >> (8 - shift)) * kEachByte);
+    PutLaneRows<T, kOp>(dst, dstStride, src, srcStride, rows, n, size, q0, true, ShiftedBy<T>{shift, hi, lo},
+                        firstMask, lastMask);
+}
+
+// Lanes no wider than n - 1 bytes, so that a row's first and last lane are two and its source
+// lanes lie within the row; narrower rows byte by byte.
+template <int kWide, Op kOp>
+[[gnu::always_inline]] inline void PutRowsBody(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride,
+                                               int rows, int n, int size, int offset, uint8_t firstMask,
+                                               uint8_t lastMask)
+{
+    if constexpr (kWide > 8) {
+        if (n - 1 < kWide)
+            return PutRowsBody<kWide / 2, kOp>(dst, dstStride, src, srcStride, rows, n, size, offset, firstMask,
+                                               lastMask);
+        PutLanes<Lanes<kWide>, kOp>(dst, dstStride, src, srcStride, rows, n, size, offset, firstMask, lastMask);
+    } else if (n - 1 >= 8) {
+        PutLanes<uint64_t, kOp>(dst, dstStride, src, srcStride, rows, n, size, offset, firstMask, lastMask);
+    } else {
+        for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride)
+            for (int i = 0; i < n; ++i) {
+                const uint8_t m = static_cast<uint8_t>((i == 0 ? firstMask : 0xFF) & (i == n - 1 ? lastMask : 0xFF));
+                dst[i] = Masked<kOp>(dst[i], Bits8(src, size, offset + 8 * i), m);
             }
     }
 }
@@ -224,10 +342,16 @@ template <int kWide, Op kOp>
         SPAN_SWITCH(FillRowsBody, dst, stride, rows, n, pattern, y, firstMask, lastMask)                          \
     }                                                                                                             \
     target void CopyRows##suffix(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n,   \
-                                 int shift, Op op)                                                                 \
+                                 int shift, uint8_t keep, Op op)                                                   \
     {                                                                                                             \
         constexpr int kWide = width;                                                                              \
-        SPAN_SWITCH(CopyRowsBody, dst, dstStride, src, srcStride, rows, n, shift)                                 \
+        SPAN_SWITCH(CopyRowsBody, dst, dstStride, src, srcStride, rows, n, shift, keep)                           \
+    }                                                                                                             \
+    target void PutRows##suffix(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n,    \
+                                int size, int offset, uint8_t firstMask, uint8_t lastMask, Op op)                 \
+    {                                                                                                             \
+        constexpr int kWide = width;                                                                              \
+        SPAN_SWITCH(PutRowsBody, dst, dstStride, src, srcStride, rows, n, size, offset, firstMask, lastMask)      \
     }
 
 SPAN_VARIANT(Plain, , 16)
@@ -235,20 +359,6 @@ SPAN_VARIANT(Plain, , 16)
 SPAN_VARIANT(Avx2, [[gnu::target("avx2")]], 32)
 SPAN_VARIANT(Avx512, [[gnu::target("avx512f")]], 64)
 #endif
-
-// One byte a row, 8 bits at the same bit offset of each source row; the bounds of the row's
-// `size` bytes, past which bits read as 0, are decided once for all rows.
-template <Op kOp>
-void EndBytesBody(uint8_t* dst, int stride, const uint8_t* src, int srcStride, int rows, int size, int offset,
-                  uint8_t mask)
-{
-    const int q = offset >> 3, shift = offset & 7;
-    const bool hi = q >= 0 && q < size, lo = shift && q + 1 >= 0 && q + 1 < size;
-    for (int r = 0; r < rows; ++r, dst += stride, src += srcStride) {
-        uint32_t word = (hi ? src[q] << 8 : 0) | (lo ? src[q + 1] : 0);
-        *dst = Masked<kOp>(*dst, static_cast<uint8_t>(word << shift >> 8), mask);
-    }
-}
 
 Unit Supported()
 {
@@ -291,30 +401,32 @@ void FillRows(uint8_t* dst, int stride, int rows, int n, const uint8_t* pattern,
     }
 }
 
-void EndBytes(uint8_t* dst, int stride, const uint8_t* src, int srcStride, int rows, int size, int offset,
-              uint8_t mask, Op op)
-{
-    if (rows <= 0)
-        return;
-    switch (op) {
-    case Op::Or: return EndBytesBody<Op::Or>(dst, stride, src, srcStride, rows, size, offset, mask);
-    case Op::AndNot: return EndBytesBody<Op::AndNot>(dst, stride, src, srcStride, rows, size, offset, mask);
-    case Op::Xor: return EndBytesBody<Op::Xor>(dst, stride, src, srcStride, rows, size, offset, mask);
-    case Op::Copy: return EndBytesBody<Op::Copy>(dst, stride, src, srcStride, rows, size, offset, mask);
-    case Op::CopyNot: return EndBytesBody<Op::CopyNot>(dst, stride, src, srcStride, rows, size, offset, mask);
-    }
-}
-
-void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n, int shift, Op op)
+void PutRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n, int size, int offset,
+             uint8_t firstMask, uint8_t lastMask, Op op)
 {
     if (rows <= 0 || n <= 0)
         return;
     switch (Best()) {
 #if defined(__x86_64__)
-    case Unit::Avx512: return CopyRowsAvx512(dst, dstStride, src, srcStride, rows, n, shift, op);
-    case Unit::Avx2: return CopyRowsAvx2(dst, dstStride, src, srcStride, rows, n, shift, op);
+    case Unit::Avx512:
+        return PutRowsAvx512(dst, dstStride, src, srcStride, rows, n, size, offset, firstMask, lastMask, op);
+    case Unit::Avx2: return PutRowsAvx2(dst, dstStride, src, srcStride, rows, n, size, offset, firstMask, lastMask, op);
 #endif
-    default: return CopyRowsPlain(dst, dstStride, src, srcStride, rows, n, shift, op);
+    default: return PutRowsPlain(dst, dstStride, src, srcStride, rows, n, size, offset, firstMask, lastMask, op);
+    }
+}
+
+void CopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows, int n, int shift, Op op,
+              uint8_t keep)
+{
+    if (rows <= 0 || n <= 0)
+        return;
+    switch (Best()) {
+#if defined(__x86_64__)
+    case Unit::Avx512: return CopyRowsAvx512(dst, dstStride, src, srcStride, rows, n, shift, keep, op);
+    case Unit::Avx2: return CopyRowsAvx2(dst, dstStride, src, srcStride, rows, n, shift, keep, op);
+#endif
+    default: return CopyRowsPlain(dst, dstStride, src, srcStride, rows, n, shift, keep, op);
     }
 }
 
