@@ -98,13 +98,7 @@ void Framebuffer::MoveRows(int ya, int yb, int xa, int xb, int d, bool up)
     uint8_t* to = &bits_[(up ? ya : yb) * kStride];
     const uint8_t* from = to + d * step;
     int first = xa >> 3, last = xb >> 3;
-    uint8_t firstMask = first == last ? SpanMask(xa & 7, xb & 7) : SpanMask(xa & 7, 7);
     // Rows are taken in the order that reads each before it is written over.
-    for (int r = 0; r < rows; ++r) {
-        ApplyByte(&to[r * step + first], firstMask, from[r * step + first], 1, Ink::Opaque);
-        if (last != first)
-            ApplyByte(&to[r * step + last], SpanMask(0, xb & 7), from[r * step + last], 1, Ink::Opaque);
-    }
-    if (last - first > 1)
-        fbspan::CopyRows(to + first + 1, step, from + first + 1, step, rows, last - first - 1, 0, Op::Copy);
+    fbspan::PutRows(to + first, step, from + first, step, rows, last - first + 1, last - first + 1, 0,
+                    SpanMask(xa & 7, 7), SpanMask(0, xb & 7), Op::Copy);
 }
