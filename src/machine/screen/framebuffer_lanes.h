@@ -9,42 +9,30 @@ namespace fblanes {
 
 constexpr uint64_t kEachByte = 0x0101010101010101ull;
 
-// Words of kBytes, spelt out: GCC drops a vector size that depends on a template argument.
+// Words of kBytes, and the same lanes as bytes for moving bytes between words, spelt out: GCC
+// drops a vector size that depends on a template argument.
 template <int kBytes>
 struct LaneType;
 template <>
 struct LaneType<16> {
     typedef uint64_t type __attribute__((vector_size(16)));
+    typedef uint8_t bytes __attribute__((vector_size(16)));
 };
 template <>
 struct LaneType<32> {
     typedef uint64_t type __attribute__((vector_size(32)));
+    typedef uint8_t bytes __attribute__((vector_size(32)));
 };
 template <>
 struct LaneType<64> {
     typedef uint64_t type __attribute__((vector_size(64)));
+    typedef uint8_t bytes __attribute__((vector_size(64)));
 };
 template <int kBytes>
 using Lanes = typename LaneType<kBytes>::type;
-static_assert(sizeof(Lanes<32>) == 32);
-
-// The same lanes as vectors of bytes, for moving bytes between words.
 template <int kBytes>
-struct ByteType;
-template <>
-struct ByteType<16> {
-    typedef uint8_t type __attribute__((vector_size(16)));
-};
-template <>
-struct ByteType<32> {
-    typedef uint8_t type __attribute__((vector_size(32)));
-};
-template <>
-struct ByteType<64> {
-    typedef uint8_t type __attribute__((vector_size(64)));
-};
-template <int kBytes>
-using Bytes = typename ByteType<kBytes>::type;
+using Bytes = typename LaneType<kBytes>::bytes;
+static_assert(sizeof(Lanes<32>) == 32 && sizeof(Bytes<32>) == 32);
 
 template <typename To, typename From>
 [[gnu::always_inline]] inline To Cast(From v)
