@@ -47,84 +47,95 @@ struct Spread {
 };
 constexpr Spread kSpread;
 
-// Writes one colour's row of codes as it comes, run by run: equal neighbours merge, the runs of
-// nothing at the end are left out, and the colour itself is named only once it draws.
-class ColourRow {
-public:
-    ColourRow(std::string* out, int colour, bool* first) : out_(out), colour_(colour), first_(first) {}
-    void Add(uint8_t code, int count)
-    {
-        if (code == code_) {
-            count_ += count;
-            return;
-        }
-        Flush();
-        code_ = code;
-        count_ = count;
-    }
-    void End()
-    {
-        if (code_)
-            Flush();
-    }
+// The longest decimal an int takes.
+constexpr int kIntDigits = 10;
 
-private:
-    void Flush()
-    {
-        if (count_ == 0)
-            return;
-        if (!named_) {
-            if (!*first_)
-                out_->push_back('$');   // back to the band's start for the next colour
-            *first_ = false;
-            out_->push_back('#');
-            AppendInt(out_, colour_);
-            named_ = true;
-        }
-        const char sixel = static_cast<char>(0x3F + code_);
-        if (count_ >= 4) {
-            out_->push_back('!');
-            AppendInt(out_, count_);
-            out_->push_back(sixel);
-        } else {
-            out_->append(static_cast<size_t>(count_), sixel);
-        }
-    }
+char* PutInt(char* p, int v) { return std::to_chars(p, p + kIntDigits, v).ptr; }
 
-    std::string* out_;
-    int colour_;
-    bool* first_;
-    bool named_ = false;
-    uint8_t code_ = 0;
-    int count_ = 0;
-};
-
-// Where the run of equal codes that starts at x ends: looked for eight columns at once.
-int RunEnd(const uint8_t* codes, int x, int n)
+// `count` equal sixels, repeated with "!" from four on. Writes up to three bytes more than it
+// takes: the band's buffer has room for them.
+char* PutRun(char* p, uint8_t code, int count)
 {
-    const uint8_t code = codes[x];
-    int end = x + 1;
-    if constexpr (std::endian::native == std::endian::little) {
-        const uint64_t same = code * uint64_t{0x0101010101010101};
-        for (uint64_t eight; end + 8 <= n; end += 8) {
-            std::memcpy(&eight, codes + end, 8);
-            if (const uint64_t differ = eight ^ same)
-                return end + std::countr_zero(differ) / 8;   // the first column that differs
-        }
+    const char sixel = static_cast<char>(0x3F + code);
+    if (count >= 4) {
+        *p++ = '!';
+        p = PutInt(p, count);
+        *p++ = sixel;
+        return p;
     }
-    while (end < n && codes[end] == code)
-        ++end;
-    return end;
+    p[0] = p[1] = p[2] = sixel;
+    return p + count;
 }
 
-// Adds the codes of n screen columns, each `scale` terminal columns wide, a run at a time.
-void AddColumns(ColourRow* row, const uint8_t* codes, int n, int scale)
+// A colour is named only once it draws; every one but the band's first goes back to its start.
+char* PutColour(char* p, int colour, bool* first)
 {
-    for (int x = 0; x < n;) {
-        const int end = RunEnd(codes, x, n);
-        row->Add(codes[x], (end - x) * scale);
-        x = end;
+    if (!*first)
+        *p++ = '$';
+    *first = false;
+    *p++ = '#';
+    *p++ = static_cast<char>('0' + colour);
+    return p;
+}
+
+// The most a band takes: two rows of a run for each screen column and one for the padding,
+// each run "!", a count and a sixel, each row with "$#c", the surround's row of two runs, "-".
+constexpr int kRunMax = 2 + kIntDigits;
+constexpr int kBandMax = 2 * (3 + (kW + 1) * kRunMax) + 3 + 2 * kRunMax + 1;
+
+// The band's screen columns as runs of equal codes: run k has code codes[k] and ends before
+// column ends[k]. `column` holds kW codes and a sentinel after them, and is readable for
+// seven bytes more. Returns the number of runs.
+int FindRuns(const uint8_t* column, uint8_t* codes, uint16_t* ends)
+{
+    int n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (int x = 0; x < kW; x += 8) {
+            uint64_t here, next;
+            std::memcpy(&here, column + x, 8);
+            std::memcpy(&next, column + x + 1, 8);
+            // Codes are below 0x40, so a byte of the difference reaches its top bit with 0x7F
+            // added just when it is not zero, and carries into no other byte.
+            for (uint64_t differ = ((here ^ next) + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080; differ;
+                 differ &= differ - 1) {
+                const int last = x + std::countr_zero(differ) / 8;
+                codes[n] = column[last];
+                ends[n++] = static_cast<uint16_t>(last + 1);
+            }
+        }
+    } else {
+        for (int x = 0; x < kW; ++x)
+            if (column[x] != column[x + 1]) {
+                codes[n] = column[x];
+                ends[n++] = static_cast<uint16_t>(x + 1);
+            }
     }
+    return n;
+}
+
+// One colour's row of the band, its code in each run the run's code ^ flip, after `pad`
+// terminal columns of nothing; the run of nothing at the end is left out (equal neighbours
+// differ, so there is at most one).
+char* PutRow(char* p, int colour, bool* first, const uint8_t* codes, const uint16_t* ends, int runs, uint8_t flip,
+             int pad, int scale)
+{
+    const int last = runs - ((codes[runs - 1] ^ flip) == 0);
+    if (last == 0)
+        return p;
+    p = PutColour(p, colour, first);
+    int k = 0, start = 0;
+    if ((codes[0] ^ flip) == 0) {
+        start = ends[0];
+        p = PutRun(p, 0, pad + start * scale);
+        k = 1;
+    } else if (pad > 0) {
+        p = PutRun(p, 0, pad);
+    }
+    for (; k < last; ++k) {
+        p = PutRun(p, codes[k] ^ flip, (ends[k] - start) * scale);
+        start = ends[k];
+    }
+    return p;
 }
 
 }  // namespace
@@ -141,13 +152,17 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
     AppendColour(out, 0, p.off);
     AppendColour(out, 1, p.on);
     AppendColour(out, 2, p.surround);
-    uint8_t ink[kW], glass[kW];
+    static constexpr uint8_t kNoRow[kStride] = {};
+    uint8_t ink[kW + 8], codes[kW];
+    uint16_t ends[kW];
+    ink[kW] = 0x40;   // unlike every code, so the last run ends at the right edge
+    char buf[kBandMax];
     for (int band = top; band < bottom; band += 6) {
         // Which of the band's rows show the picture, and which screen row each shows.
         const int rows = std::min(6, bottom - band);
         const uint8_t valid = static_cast<uint8_t>((1 << rows) - 1);
         uint8_t picture = 0;
-        const uint8_t* row[6] = {};
+        const uint8_t* row[6] = {kNoRow, kNoRow, kNoRow, kNoRow, kNoRow, kNoRow};
         for (int dy = 0; dy < rows; ++dy) {
             const int y = band + dy;
             if (y >= l.y0 && (y - l.y0) / s < kH) {
@@ -156,31 +171,32 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
             }
         }
         // Eight columns' codes in a word, the leftmost in its lowest byte as stored.
-        const uint64_t glassRows = picture * uint64_t{0x0101010101010101};
         for (int i = 0; i < kStride; ++i) {
-            uint64_t codes = 0;
-            for (int dy = 0; dy < rows; ++dy)
-                if (row[dy])
-                    codes |= kSpread.bytes[row[dy][i]] << dy;
-            const uint64_t glassCodes = glassRows & ~codes;
-            std::memcpy(&ink[8 * i], &codes, 8);
-            std::memcpy(&glass[8 * i], &glassCodes, 8);
+            const uint64_t eight = kSpread.bytes[row[0][i]] | kSpread.bytes[row[1][i]] << 1 |
+                                   kSpread.bytes[row[2][i]] << 2 | kSpread.bytes[row[3][i]] << 3 |
+                                   kSpread.bytes[row[4][i]] << 4 | kSpread.bytes[row[5][i]] << 5;
+            std::memcpy(&ink[8 * i], &eight, 8);
         }
+        // Glass is the picture's pixels without ink, so its runs are ink's.
+        const int runs = FindRuns(ink, codes, ends);
         bool first = true;
-        ColourRow glassRow(out, 0, &first);
-        glassRow.Add(0, pad);
-        AddColumns(&glassRow, glass, kW, s);
-        glassRow.End();
-        ColourRow inkRow(out, 1, &first);
-        inkRow.Add(0, pad);
-        AddColumns(&inkRow, ink, kW, s);
-        inkRow.End();
-        ColourRow surroundRow(out, 2, &first);
-        surroundRow.Add(valid, pad);
-        surroundRow.Add(static_cast<uint8_t>(valid & ~picture), kW * s);
-        surroundRow.End();
+        char* p = PutRow(buf, 0, &first, codes, ends, runs, picture, pad, s);
+        p = PutRow(p, 1, &first, codes, ends, runs, 0, pad, s);
+        const uint8_t rest = static_cast<uint8_t>(valid & ~picture);
+        if (pad > 0 || rest) {
+            p = PutColour(p, 2, &first);
+            if (rest == valid) {
+                p = PutRun(p, valid, pad + kW * s);
+            } else {
+                if (pad > 0)
+                    p = PutRun(p, valid, pad);
+                if (rest)
+                    p = PutRun(p, rest, kW * s);
+            }
+        }
         if (band + 6 < bottom)
-            out->push_back('-');
+            *p++ = '-';
+        out->append(buf, p);
     }
     *out += "\x1b\\";
 }
