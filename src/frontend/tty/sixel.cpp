@@ -47,6 +47,27 @@ struct Spread {
 };
 constexpr Spread kSpread;
 
+// A screen row and the pixel rows of the band it shows in (bit dy for row dy).
+struct Shown {
+    const uint8_t* row;
+    uint64_t rows;
+};
+constexpr uint8_t kNoRow[kStride] = {};
+
+// The band's codes from the first n screen rows it shows, eight columns' codes a word, the
+// leftmost in its lowest byte as stored. A spread byte is 0 or 1, so the multiply puts its
+// pixel in each of the rows' bits.
+template <int n>
+void Codes(const Shown* shown, uint8_t* codes)
+{
+    for (int i = 0; i < kStride; ++i) {
+        uint64_t eight = 0;
+        for (int j = 0; j < n; ++j)
+            eight |= kSpread.bytes[shown[j].row[i]] * shown[j].rows;
+        std::memcpy(&codes[8 * i], &eight, 8);
+    }
+}
+
 // The longest decimal an int takes.
 constexpr int kIntDigits = 10;
 
@@ -152,7 +173,6 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
     AppendColour(out, 0, p.off);
     AppendColour(out, 1, p.on);
     AppendColour(out, 2, p.surround);
-    static constexpr uint8_t kNoRow[kStride] = {};
     uint8_t ink[kW + 8], codes[kW];
     uint16_t ends[kW];
     ink[kW] = 0x40;   // unlike every code, so the last run ends at the right edge
@@ -161,22 +181,29 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
         // Which of the band's rows show the picture, and which screen row each shows.
         const int rows = std::min(6, bottom - band);
         const uint8_t valid = static_cast<uint8_t>((1 << rows) - 1);
+        // A screen row shows in `scale` pixel rows, so a band shows few: each one looked up once
+        // for the rows it shows in.
         uint8_t picture = 0;
-        const uint8_t* row[6] = {kNoRow, kNoRow, kNoRow, kNoRow, kNoRow, kNoRow};
+        Shown shown[6] = {};
+        int n = 0;
         for (int dy = 0; dy < rows; ++dy) {
             const int y = band + dy;
-            if (y >= l.y0 && (y - l.y0) / s < kH) {
-                picture |= static_cast<uint8_t>(1 << dy);
-                row[dy] = bits + (y - l.y0) / s * kStride;
-            }
+            if (y < l.y0 || (y - l.y0) / s >= kH)
+                continue;
+            picture |= static_cast<uint8_t>(1 << dy);
+            const uint8_t* row = bits + (y - l.y0) / s * kStride;
+            if (n == 0 || shown[n - 1].row != row)
+                shown[n++].row = row;
+            shown[n - 1].rows |= 1 << dy;
         }
-        // Eight columns' codes in a word, the leftmost in its lowest byte as stored.
-        for (int i = 0; i < kStride; ++i) {
-            const uint64_t eight = kSpread.bytes[row[0][i]] | kSpread.bytes[row[1][i]] << 1 |
-                                   kSpread.bytes[row[2][i]] << 2 | kSpread.bytes[row[3][i]] << 3 |
-                                   kSpread.bytes[row[4][i]] << 4 | kSpread.bytes[row[5][i]] << 5;
-            std::memcpy(&ink[8 * i], &eight, 8);
-        }
+        for (int i = n; i < 6; ++i)
+            shown[i].row = kNoRow;
+        if (n <= 2)
+            Codes<2>(shown, ink);
+        else if (n <= 3)
+            Codes<3>(shown, ink);
+        else
+            Codes<6>(shown, ink);
         // Glass is the picture's pixels without ink, so its runs are ink's.
         const int runs = FindRuns(ink, codes, ends);
         bool first = true;
