@@ -119,9 +119,9 @@ int FindRuns(const uint8_t* column, uint8_t* codes, uint16_t* ends)
             // added just when it is not zero, and carries into no other byte.
             for (uint64_t differ = ((here ^ next) + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080; differ;
                  differ &= differ - 1) {
-                const int last = x + std::countr_zero(differ) / 8;
-                codes[n] = column[last];
-                ends[n++] = static_cast<uint16_t>(last + 1);
+                const int bit = std::countr_zero(differ);
+                codes[n] = static_cast<uint8_t>(here >> (bit & ~7));
+                ends[n++] = static_cast<uint16_t>(x + bit / 8 + 1);
             }
         }
     } else {
