@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/tty/braille.h"
 #include "machine/screen/framebuffer.h"
 
 namespace {
@@ -96,17 +97,26 @@ void PixelCanvas::Update(const uint8_t* bits, const PixelLayout& l, std::string*
     if (valid_) {
         bool any = false;
         for (int y = 0; y < kH; ++y) {
-            changed[y] = std::memcmp(&shown_[y * kStride], bits + y * kStride, kStride) != 0;
-            any = any || changed[y];
+            uint8_t* shown = &shown_[y * kStride];
+            const uint8_t* row = bits + y * kStride;
+            if (std::memcmp(shown, row, kStride) != 0) {
+                std::memcpy(shown, row, kStride);
+                changed[y] = any = true;
+            }
         }
         if (!any)
             return;
+    } else {
+        shown_.assign(bits, bits + kStride * kH);
     }
+    // Room for as much as the largest update yet, so that a large one is not copied as it grows.
+    out->reserve(out->size() + largest_);
+    const size_t before = out->size();
     if (kind_ == TtyGraphics::Sixel)
         UpdateSixel(bits, l, changed, out);
     else
         UpdateKitty(bits, l, changed, out);
-    shown_.assign(bits, bits + kStride * kH);
+    largest_ = std::max(largest_, out->size() - before);
     valid_ = true;
 }
 
@@ -131,7 +141,7 @@ void PixelCanvas::UpdateSixel(const uint8_t* bits, const PixelLayout& l, const s
             ++end;
         int top = c * l.cellH, bottom = std::min((end + 1) * l.cellH, l.y0 + kH * l.scale);
         SixelRows(l, &top, &bottom);
-        *out += "\x1b[" + std::to_string(top / l.cellH + 1) + ";" + std::to_string(l.x0 / l.cellW + 1) + "H";
+        AppendMoveTo(out, l.x0 / l.cellW, top / l.cellH);
         AppendSixel(out, bits, l, palette_, top, bottom);
         c = end + 1;
     }

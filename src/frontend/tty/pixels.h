@@ -73,4 +73,5 @@ private:
     Palette palette_;
     std::vector<uint8_t> shown_;
     bool valid_ = false;
+    size_t largest_ = 0;   // the most bytes an update has taken
 };
