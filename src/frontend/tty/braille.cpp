@@ -5,6 +5,7 @@
 
 namespace {
 constexpr int kStride = 80;
+constexpr int kRowBytes = 4 * kStride;   // the pixels of a row of cells
 
 // Braille numbers its dots down the left column (1, 2, 3, then 7) and the right one
 // (4, 5, 6, then 8), a layout kept from the six-dot cell.
@@ -51,25 +52,48 @@ void BrailleRowDots(const uint8_t* bits, int row, uint8_t* dots)
     }
 }
 
+namespace {
+
 // U+2800 to U+28FF are three bytes in UTF-8: E2, A0 or A3 with the top two dots, the rest.
+char* PutBraille(char* p, uint8_t dots)
+{
+    p[0] = '\xE2';
+    p[1] = static_cast<char>(0xA0 | dots >> 6);
+    p[2] = static_cast<char>(0x80 | (dots & 0x3F));
+    return p + 3;
+}
+
+char* PutInt(char* p, int v) { return std::to_chars(p, p + 11, v).ptr; }
+
+// "ESC [ row ; col H" for a 0-based cell, at most 26 bytes.
+char* PutMoveTo(char* p, int col, int row)
+{
+    *p++ = '\x1b';
+    *p++ = '[';
+    p = PutInt(p, row + 1);
+    *p++ = ';';
+    p = PutInt(p, col + 1);
+    *p++ = 'H';
+    return p;
+}
+constexpr int kMoveMax = 26;
+
+}  // namespace
+
 void AppendBraille(std::string* out, uint8_t dots)
 {
-    const char bytes[3] = {'\xE2', static_cast<char>(0xA0 | dots >> 6), static_cast<char>(0x80 | (dots & 0x3F))};
-    out->append(bytes, 3);
+    char bytes[3];
+    out->append(bytes, PutBraille(bytes, dots));
 }
 
 void AppendMoveTo(std::string* out, int col, int row)
 {
-    char buf[12];
-    out->append("\x1b[", 2);
-    out->append(buf, std::to_chars(buf, buf + sizeof buf, row + 1).ptr);
-    out->push_back(';');
-    out->append(buf, std::to_chars(buf, buf + sizeof buf, col + 1).ptr);
-    out->push_back('H');
+    char buf[kMoveMax];
+    out->append(buf, PutMoveTo(buf, col, row));
 }
 
 BrailleCanvas::BrailleCanvas()
-    : shown_(kBrailleCols * kBrailleRows, -1), shownDots_(kBrailleCols * kBrailleRows, 0), rowKnown_(kBrailleRows, false)
+    : shown_(kBrailleCols * kBrailleRows, -1), shownBits_(kBrailleRows * kRowBytes, 0), rowKnown_(kBrailleRows, false)
 {
 }
 
@@ -82,29 +106,34 @@ void BrailleCanvas::Invalidate()
 void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* out)
 {
     uint8_t rowDots[kBrailleCols];
+    // A cell takes at most a move and its character, or two characters written again and its own.
+    char buf[kBrailleCols * (kMoveMax + 3)];
     for (int row = 0; row < kBrailleRows; ++row) {
-        BrailleRowDots(bits, row, rowDots);
-        uint8_t* known = &shownDots_[static_cast<size_t>(row) * kBrailleCols];
-        if (rowKnown_[row] && std::memcmp(known, rowDots, kBrailleCols) == 0)
+        const uint8_t* rowBits = bits + row * kRowBytes;
+        uint8_t* known = &shownBits_[static_cast<size_t>(row) * kRowBytes];
+        if (rowKnown_[row] && std::memcmp(known, rowBits, kRowBytes) == 0)
             continue;
-        std::memcpy(known, rowDots, kBrailleCols);
+        std::memcpy(known, rowBits, kRowBytes);
         rowKnown_[row] = true;
+        BrailleRowDots(bits, row, rowDots);
+        int16_t* shown = &shown_[static_cast<size_t>(row) * kBrailleCols];
+        char* p = buf;
         int cursor = -1;   // the column the terminal's cursor stands at, when on this row
         for (int col = 0; col < kBrailleCols; ++col) {
-            uint8_t dots = rowDots[col];
-            int16_t& shown = shown_[row * kBrailleCols + col];
-            if (shown == dots)
+            const uint8_t dots = rowDots[col];
+            if (shown[col] == dots)
                 continue;
             // A short run of unchanged cells is cheaper to write again than to jump over.
             if (cursor >= 0 && col > cursor && col - cursor <= 2) {
                 for (int c = cursor; c < col; ++c)
-                    AppendBraille(out, static_cast<uint8_t>(shown_[row * kBrailleCols + c]));
+                    p = PutBraille(p, static_cast<uint8_t>(shown[c]));
             } else if (cursor != col) {
-                AppendMoveTo(out, left + col, top + row);
+                p = PutMoveTo(p, left + col, top + row);
             }
-            AppendBraille(out, dots);
-            shown = dots;
+            p = PutBraille(p, dots);
+            shown[col] = dots;
             cursor = col + 1;
         }
+        out->append(buf, p);
     }
 }

@@ -29,9 +29,9 @@ public:
 
 private:
     std::vector<int16_t> shown_;   // the dots of each cell, -1 when unknown
-    // The same as bytes for the rows whose every cell is known, so that an unchanged row is
-    // passed over with one comparison.
-    std::vector<uint8_t> shownDots_;
+    // The pixels of the cell rows whose every cell is known, so that an unchanged row is
+    // passed over with one comparison, before its dots are worked out.
+    std::vector<uint8_t> shownBits_;
     std::vector<bool> rowKnown_;
 };
 

@@ -8,6 +8,21 @@
 
 namespace {
 constexpr int kW = Framebuffer::kWidth, kH = Framebuffer::kHeight, kStride = Framebuffer::kStride;
+
+// Inline, a word at a time: a call to memcmp for each of the screen's short rows costs more
+// than the comparing.
+bool RowsDiffer(const uint8_t* a, const uint8_t* b)
+{
+    static_assert(kStride % 8 == 0);
+    uint64_t differ = 0;
+    for (int i = 0; i < kStride; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        differ |= x ^ y;
+    }
+    return differ != 0;
+}
 }  // namespace
 
 namespace {
@@ -99,7 +114,7 @@ void PixelCanvas::Update(const uint8_t* bits, const PixelLayout& l, std::string*
         for (int y = 0; y < kH; ++y) {
             uint8_t* shown = &shown_[y * kStride];
             const uint8_t* row = bits + y * kStride;
-            if (std::memcmp(shown, row, kStride) != 0) {
+            if (RowsDiffer(shown, row)) {
                 std::memcpy(shown, row, kStride);
                 changed[y] = any = true;
             }
