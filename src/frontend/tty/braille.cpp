@@ -1,5 +1,6 @@
 #include "frontend/tty/braille.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -78,6 +79,22 @@ char* PutMoveTo(char* p, int col, int row)
 }
 constexpr int kMoveMax = 26;
 
+// Bit i: a[i] != b[i], for 64 bytes.
+uint64_t DifferentBytes(const uint8_t* a, const uint8_t* b)
+{
+    uint64_t differ = 0;
+    for (int i = 0; i < 64; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        x ^= y;
+        // The top bit of each byte that is not zero, gathered into a byte by the multiply.
+        const uint64_t top = (((x & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | x) & 0x8080808080808080;
+        differ |= ((top >> 7) * 0x0102040810204080 >> 56) << i;
+    }
+    return differ;
+}
+
 }  // namespace
 
 void AppendBraille(std::string* out, uint8_t dots)
@@ -93,13 +110,12 @@ void AppendMoveTo(std::string* out, int col, int row)
 }
 
 BrailleCanvas::BrailleCanvas()
-    : shown_(kBrailleCols * kBrailleRows, -1), shownBits_(kBrailleRows * kRowBytes, 0), rowKnown_(kBrailleRows, false)
+    : shown_(kBrailleCols * kBrailleRows, 0), shownBits_(kBrailleRows * kRowBytes, 0), rowKnown_(kBrailleRows, false)
 {
 }
 
 void BrailleCanvas::Invalidate()
 {
-    shown_.assign(shown_.size(), -1);
     rowKnown_.assign(rowKnown_.size(), false);
 }
 
@@ -114,26 +130,29 @@ void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* 
         if (rowKnown_[row] && std::memcmp(known, rowBits, kRowBytes) == 0)
             continue;
         std::memcpy(known, rowBits, kRowBytes);
-        rowKnown_[row] = true;
         BrailleRowDots(bits, row, rowDots);
-        int16_t* shown = &shown_[static_cast<size_t>(row) * kBrailleCols];
+        uint8_t* shown = &shown_[static_cast<size_t>(row) * kBrailleCols];
+        // The cells that change, found eight at a time: the branches then go by changed cell.
+        uint64_t changed[kBrailleCols / 64];
+        for (int w = 0; w < kBrailleCols / 64; ++w)
+            changed[w] = rowKnown_[row] ? DifferentBytes(rowDots + 64 * w, shown + 64 * w) : ~uint64_t{0};
+        rowKnown_[row] = true;
         char* p = buf;
         int cursor = -1;   // the column the terminal's cursor stands at, when on this row
-        for (int col = 0; col < kBrailleCols; ++col) {
-            const uint8_t dots = rowDots[col];
-            if (shown[col] == dots)
-                continue;
-            // A short run of unchanged cells is cheaper to write again than to jump over.
-            if (cursor >= 0 && col > cursor && col - cursor <= 2) {
-                for (int c = cursor; c < col; ++c)
-                    p = PutBraille(p, static_cast<uint8_t>(shown[c]));
-            } else if (cursor != col) {
-                p = PutMoveTo(p, left + col, top + row);
+        for (int w = 0; w < kBrailleCols / 64; ++w)
+            for (uint64_t m = changed[w]; m; m &= m - 1) {
+                const int col = 64 * w + std::countr_zero(m);
+                // A short run of unchanged cells is cheaper to write again than to jump over.
+                if (cursor >= 0 && col > cursor && col - cursor <= 2) {
+                    for (int c = cursor; c < col; ++c)
+                        p = PutBraille(p, shown[c]);
+                } else if (cursor != col) {
+                    p = PutMoveTo(p, left + col, top + row);
+                }
+                p = PutBraille(p, rowDots[col]);
+                shown[col] = rowDots[col];
+                cursor = col + 1;
             }
-            p = PutBraille(p, dots);
-            shown[col] = dots;
-            cursor = col + 1;
-        }
         out->append(buf, p);
     }
 }

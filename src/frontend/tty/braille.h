@@ -28,7 +28,7 @@ public:
     void Update(const uint8_t* bits, int left, int top, std::string* out);
 
 private:
-    std::vector<int16_t> shown_;   // the dots of each cell, -1 when unknown
+    std::vector<uint8_t> shown_;   // the dots of each cell, in the rows known
     // The pixels of the cell rows whose every cell is known, so that an unchanged row is
     // passed over with one comparison, before its dots are worked out.
     std::vector<uint8_t> shownBits_;
