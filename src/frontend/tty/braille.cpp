@@ -47,9 +47,13 @@ void BrailleRowDots(const uint8_t* bits, int row, uint8_t* dots)
 {
     const uint8_t* p = bits + row * 4 * kStride;
     for (int i = 0; i < kStride; ++i) {
-        uint32_t four = FourCells(p, i);
-        for (int k = 0; k < 4; ++k)
-            dots[4 * i + k] = static_cast<uint8_t>(four >> (8 * k));
+        const uint32_t four = FourCells(p, i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(dots + 4 * i, &four, 4);
+        } else {
+            for (int k = 0; k < 4; ++k)
+                dots[4 * i + k] = static_cast<uint8_t>(four >> (8 * k));
+        }
     }
 }
 
@@ -83,6 +87,11 @@ constexpr int kMoveMax = 26;
 uint64_t DifferentBytes(const uint8_t* a, const uint8_t* b)
 {
     uint64_t differ = 0;
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int i = 0; i < 64; ++i)
+            differ |= static_cast<uint64_t>(a[i] != b[i]) << i;
+        return differ;
+    }
     for (int i = 0; i < 64; i += 8) {
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
