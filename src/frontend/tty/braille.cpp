@@ -1,5 +1,6 @@
 #include "frontend/tty/braille.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -83,25 +84,54 @@ char* PutMoveTo(char* p, int col, int row)
 }
 constexpr int kMoveMax = 26;
 
-// Bit i: a[i] != b[i], for 64 bytes.
-uint64_t DifferentBytes(const uint8_t* a, const uint8_t* b)
+// A set of a row's cells: bit c % 64 of word c / 64 for cell c.
+constexpr int kWords = kBrailleCols / 64;
+static_assert(kBrailleCols % 64 == 0);
+using Cells = std::array<uint64_t, kWords>;
+
+// The cells whose dots differ, eight compared at a time.
+Cells Differing(const uint8_t* a, const uint8_t* b)
 {
-    uint64_t differ = 0;
+    Cells differ{};
     if constexpr (std::endian::native != std::endian::little) {
-        for (int i = 0; i < 64; ++i)
-            differ |= static_cast<uint64_t>(a[i] != b[i]) << i;
+        for (int c = 0; c < kBrailleCols; ++c)
+            differ[c / 64] |= static_cast<uint64_t>(a[c] != b[c]) << (c % 64);
         return differ;
     }
-    for (int i = 0; i < 64; i += 8) {
+    for (int c = 0; c < kBrailleCols; c += 8) {
         uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
+        std::memcpy(&x, a + c, 8);
+        std::memcpy(&y, b + c, 8);
         x ^= y;
         // The top bit of each byte that is not zero, gathered into a byte by the multiply.
         const uint64_t top = (((x & 0x7F7F7F7F7F7F7F7F) + 0x7F7F7F7F7F7F7F7F) | x) & 0x8080808080808080;
-        differ |= ((top >> 7) * 0x0102040810204080 >> 56) << i;
+        differ[c / 64] |= ((top >> 7) * 0x0102040810204080 >> 56) << (c % 64);
     }
     return differ;
+}
+
+// Cell c of the result is cell c - k of the set (0 < |k| < 64), none where that is off the row.
+Cells Shifted(const Cells& set, int k)
+{
+    Cells r{};
+    for (int i = 0; i < kWords; ++i)
+        if (k > 0)
+            r[i] = set[i] << k | (i > 0 ? set[i - 1] >> (64 - k) : 0);
+        else
+            r[i] = set[i] >> -k | (i + 1 < kWords ? set[i + 1] << (64 + k) : 0);
+    return r;
+}
+
+// The first cell from `from` on that is in the set (`in`) or not in it; kBrailleCols if none.
+int Next(const Cells& set, int from, bool in)
+{
+    for (int i = from / 64; i < kWords; ++i) {
+        const uint64_t word = (in ? set[i] : ~set[i]) & (~uint64_t{0} << (from % 64));
+        if (word)
+            return 64 * i + std::countr_zero(word);
+        from = 64 * (i + 1);
+    }
+    return kBrailleCols;
 }
 
 }  // namespace
@@ -131,7 +161,7 @@ void BrailleCanvas::Invalidate()
 void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* out)
 {
     uint8_t rowDots[kBrailleCols];
-    // A cell takes at most a move and its character, or two characters written again and its own.
+    // A cell takes at most a move and its character.
     char buf[kBrailleCols * (kMoveMax + 3)];
     for (int row = 0; row < kBrailleRows; ++row) {
         const uint8_t* rowBits = bits + row * kRowBytes;
@@ -141,27 +171,26 @@ void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* 
         std::memcpy(known, rowBits, kRowBytes);
         BrailleRowDots(bits, row, rowDots);
         uint8_t* shown = &shown_[static_cast<size_t>(row) * kBrailleCols];
-        // The cells that change, found eight at a time: the branches then go by changed cell.
-        uint64_t changed[kBrailleCols / 64];
-        for (int w = 0; w < kBrailleCols / 64; ++w)
-            changed[w] = rowKnown_[row] ? DifferentBytes(rowDots + 64 * w, shown + 64 * w) : ~uint64_t{0};
+        // The cells to write: those that change, and one or two unchanged between two that
+        // do, which are cheaper written again than jumped over.
+        Cells write;
+        if (rowKnown_[row]) {
+            const Cells changed = Differing(rowDots, shown);
+            const Cells before1 = Shifted(changed, 1), before2 = Shifted(changed, 2);
+            const Cells after1 = Shifted(changed, -1), after2 = Shifted(changed, -2);
+            for (int i = 0; i < kWords; ++i)
+                write[i] = changed[i] | (before1[i] & (after1[i] | after2[i])) | (before2[i] & after1[i]);
+        } else {
+            write.fill(~uint64_t{0});
+        }
         rowKnown_[row] = true;
+        std::memcpy(shown, rowDots, kBrailleCols);
         char* p = buf;
-        int cursor = -1;   // the column the terminal's cursor stands at, when on this row
-        for (int w = 0; w < kBrailleCols / 64; ++w)
-            for (uint64_t m = changed[w]; m; m &= m - 1) {
-                const int col = 64 * w + std::countr_zero(m);
-                // A short run of unchanged cells is cheaper to write again than to jump over.
-                if (cursor >= 0 && col > cursor && col - cursor <= 2) {
-                    for (int c = cursor; c < col; ++c)
-                        p = PutBraille(p, shown[c]);
-                } else if (cursor != col) {
-                    p = PutMoveTo(p, left + col, top + row);
-                }
+        for (int col = Next(write, 0, true); col < kBrailleCols; col = Next(write, col, true)) {
+            p = PutMoveTo(p, left + col, top + row);
+            for (const int end = Next(write, col, false); col < end; ++col)
                 p = PutBraille(p, rowDots[col]);
-                shown[col] = rowDots[col];
-                cursor = col + 1;
-            }
+        }
         out->append(buf, p);
     }
 }
