@@ -1,6 +1,7 @@
 // Braille cells from the 1-bit picture, and redraws that write only what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -146,6 +147,47 @@ TEST(TtyBraille, CanvasDrawsAllOnceThenOnlyChanges)
     out.clear();
     canvas.Update(p.bits, 1, 1, &out);
     EXPECT_GT(out.size(), static_cast<size_t>(kBrailleCols * kBrailleRows * 3)) << "invalidated: all again";
+}
+
+// The bytes of an update that changes cells of one row: one or two unchanged cells between
+// two changed ones are written again, a longer stretch is jumped over with a move.
+TEST(TtyBraille, ShortGapsAreWrittenAgainLongOnesJumped)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> changed;   // cells of row 3 that get their top-left dot
+        std::vector<std::vector<int>> spans;   // the runs of cells written, each after a move
+    };
+    const Case cases[] = {
+        {"one cell", {7}, {{7}}},
+        {"neighbours", {10, 11}, {{10, 11}}},
+        {"one between", {10, 12}, {{10, 11, 12}}},
+        {"two between", {10, 13}, {{10, 11, 12, 13}}},
+        {"three between", {10, 14}, {{10}, {14}}},
+        {"two between across 64 cells", {62, 65}, {{62, 63, 64, 65}}},
+        {"neighbours across 64 cells", {127, 128}, {{127, 128}}},
+        {"three between across 64 cells", {190, 194}, {{190}, {194}}},
+        {"the row's ends", {0, 2, 317, 319}, {{0, 1, 2}, {317, 318, 319}}},
+    };
+    for (const Case& c : cases) {
+        Picture p;
+        BrailleCanvas canvas;
+        std::string out;
+        canvas.Update(p.bits, 4, 2, &out);
+        for (int col : c.changed)
+            p.Set(2 * col, 4 * 3);
+        std::string want;
+        for (const std::vector<int>& span : c.spans) {
+            AppendMoveTo(&want, 4 + span[0], 2 + 3);
+            for (int col : span) {
+                const bool set = std::find(c.changed.begin(), c.changed.end(), col) != c.changed.end();
+                AppendBraille(&want, set ? 0x01 : 0x00);
+            }
+        }
+        out.clear();
+        canvas.Update(p.bits, 4, 2, &out);
+        EXPECT_EQ(out, want) << c.text;
+    }
 }
 
 TEST(TtyBraille, TooSmallMessageIsCentredAndFits)
