@@ -62,13 +62,13 @@ TEST(TtySixel, BytesAreThoseOfThePlainDefinition)
     struct Case {
         const char* text;
         int cols, rows, cellW, cellH;
-        int fill;   // 0: random, 1: all ink, 2: all glass
+        int fill;   // 0: random, 1: all ink, 2: all glass, 3: ink at each row's ends alone
     };
     const Case cases[] = {
         {"xterm at scale 2", 230, 40, 6, 13, 0},   {"kitty at scale 3", 200, 60, 10, 20, 0},
         {"konsole at scale 1", 100, 16, 8, 17, 0}, {"foot at scale 2", 150, 40, 12, 25, 0},
         {"an odd cell", 97, 31, 7, 15, 0},         {"all ink", 230, 40, 6, 13, 1},
-        {"all glass", 100, 16, 8, 17, 2},
+        {"all glass", 100, 16, 8, 17, 2},          {"long runs between short ones", 230, 40, 6, 13, 3},
     };
     const Palette palette = PaletteFor(true);
     uint32_t seed = 99;
@@ -80,6 +80,10 @@ TEST(TtySixel, BytesAreThoseOfThePlainDefinition)
             // Runs as well as noise: the byte before repeated half the time.
             b = last = c.fill == 1 ? 0xFF : c.fill == 2 ? 0 : (seed >> 28 & 1 ? static_cast<uint8_t>(seed >> 16) : last);
         }
+        if (c.fill == 3)
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 80; ++x)
+                    bits[y * 80 + x] = x == 0 ? 0xA0 : x == 79 ? 0x05 : 0;
         const PixelLayout l = FitPixels(c.cols, c.rows, c.cellW, c.cellH, 0, 0);
         ASSERT_GT(l.scale, 0) << c.text;
         const int first = l.y0 / l.cellH * l.cellH, end = l.y0 + 200 * l.scale;

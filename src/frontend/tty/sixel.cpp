@@ -2,6 +2,7 @@
 // band of six pixel rows is written once per colour, with runs compressed. The picture's pixels
 // are whole blocks of `scale` terminal pixels, so a band is worked out a screen column at a
 // time, and a screen column's code stands for `scale` terminal columns.
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kW = Framebuffer::kWidth, kH = Framebuffer::kHeight, kStride = Framebuffer::kStride;
+// Eight columns' codes and a run's first bytes are words, the first in memory in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
 void AppendInt(std::string* out, int v)
 {
@@ -88,21 +91,20 @@ char* PutRun(char* p, uint8_t code, int count)
     return p + count;
 }
 
-// A colour is named only once it draws; every one but the band's first goes back to its start.
-char* PutColour(char* p, int colour, bool* first)
+// A colour's name; each but the band's first goes back to its start.
+char* PutColour(char* p, int colour, bool first)
 {
-    if (!*first)
+    if (!first)
         *p++ = '$';
-    *first = false;
     *p++ = '#';
     *p++ = static_cast<char>('0' + colour);
     return p;
 }
 
-// The most a band takes: two rows of a run for each screen column and one for the padding,
-// each run "!", a count and a sixel, each row with "$#c", the surround's row of two runs, "-".
+// The most a row of a band takes: a run for each screen column and one for the padding, each
+// "!", a count and a sixel, which has room for the eight bytes a short run is written with.
 constexpr int kRunMax = 2 + kIntDigits;
-constexpr int kBandMax = 2 * (3 + (kW + 1) * kRunMax) + 3 + 2 * kRunMax + 1;
+constexpr int kRowMax = (kW + 1) * kRunMax;
 
 // The band's screen columns as runs of equal codes: run k has code codes[k] and ends before
 // column ends[k]. `column` holds kW codes and a sentinel after them, and is readable for
@@ -110,53 +112,108 @@ constexpr int kBandMax = 2 * (3 + (kW + 1) * kRunMax) + 3 + 2 * kRunMax + 1;
 int FindRuns(const uint8_t* column, uint8_t* codes, uint16_t* ends)
 {
     int n = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (int x = 0; x < kW; x += 8) {
-            uint64_t here, next;
-            std::memcpy(&here, column + x, 8);
-            std::memcpy(&next, column + x + 1, 8);
-            // Codes are below 0x40, so a byte of the difference reaches its top bit with 0x7F
-            // added just when it is not zero, and carries into no other byte.
-            for (uint64_t differ = ((here ^ next) + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080; differ;
-                 differ &= differ - 1) {
-                const int bit = std::countr_zero(differ);
-                codes[n] = static_cast<uint8_t>(here >> (bit & ~7));
-                ends[n++] = static_cast<uint16_t>(x + bit / 8 + 1);
-            }
+    for (int x = 0; x < kW; x += 8) {
+        uint64_t here, next;
+        std::memcpy(&here, column + x, 8);
+        std::memcpy(&next, column + x + 1, 8);
+        // Codes are below 0x40, so a byte of the difference reaches its top bit with 0x7F
+        // added just when it is not zero, and carries into no other byte.
+        for (uint64_t differ = ((here ^ next) + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080; differ;
+             differ &= differ - 1) {
+            const int bit = std::countr_zero(differ);
+            codes[n] = static_cast<uint8_t>(here >> (bit & ~7));
+            ends[n++] = static_cast<uint16_t>(x + bit / 8 + 1);
         }
-    } else {
-        for (int x = 0; x < kW; ++x)
-            if (column[x] != column[x + 1]) {
-                codes[n] = column[x];
-                ends[n++] = static_cast<uint16_t>(x + 1);
-            }
     }
     return n;
 }
 
-// One colour's row of the band, its code in each run the run's code ^ flip, after `pad`
-// terminal columns of nothing; the run of nothing at the end is left out (equal neighbours
-// differ, so there is at most one).
-char* PutRow(char* p, int colour, bool* first, const uint8_t* codes, const uint16_t* ends, int runs, uint8_t flip,
-             int pad, int scale)
+// How a run of a short count, which most are, is written, looked up without a branch to
+// mispredict: "!" and the count from four on, then a sixel; below four, the sixel repeated.
+// `text` has zeros where the sixels go and the length in its top byte; `sixels` is 0xFF where
+// they go. Written as a whole word, of which the length is kept.
+constexpr int kShortCounts = 1024;
+struct ShortRun {
+    uint64_t text = 0, sixels = 0;
+};
+struct ShortRuns {
+    ShortRun of[kShortCounts] = {};
+    constexpr ShortRuns()
+    {
+        for (int c = 1; c < kShortCounts; ++c) {
+            uint64_t text = 0;
+            int at = 0;
+            if (c >= 4) {
+                text = '!';
+                int digits[4] = {}, n = 0;
+                for (int v = c; v > 0; v /= 10)
+                    digits[n++] = v % 10;
+                for (at = 1; n > 0; ++at)
+                    text |= static_cast<uint64_t>('0' + digits[--n]) << (8 * at);
+            }
+            const int end = c >= 4 ? at + 1 : c;
+            of[c].text = text | static_cast<uint64_t>(end) << 56;
+            of[c].sixels = ((uint64_t{1} << 8 * end) - 1) ^ ((uint64_t{1} << 8 * at) - 1);
+        }
+    }
+};
+constexpr ShortRuns kShortRuns;
+
+// A row's first run, after `pad` terminal columns of nothing, with which a run of nothing merges.
+char* PutFirstRun(char* p, uint8_t code, int pad, int count)
 {
-    const int last = runs - ((codes[runs - 1] ^ flip) == 0);
-    if (last == 0)
-        return p;
-    p = PutColour(p, colour, first);
-    int k = 0, start = 0;
-    if ((codes[0] ^ flip) == 0) {
-        start = ends[0];
-        p = PutRun(p, 0, pad + start * scale);
-        k = 1;
-    } else if (pad > 0) {
+    if (code == 0)
+        return PutRun(p, 0, pad + count);
+    if (pad > 0)
         p = PutRun(p, 0, pad);
+    return PutRun(p, code, count);
+}
+
+// The glass and ink rows of a band, without their colours' names, from the band's runs (as
+// FindRuns gives them). Glass is the picture's pixels without ink, so a glass code is the ink
+// code ^ picture, and each run is worked out once for both rows. The run of nothing at a row's
+// end is left out, so a row of nothing is empty. Returns the rows' ends.
+struct RowEnds {
+    char *glass, *ink;
+};
+RowEnds PutGlassAndInk(char* glass, char* ink, const uint8_t* codes, const uint16_t* ends, int runs, uint8_t picture,
+                       int pad, int scale)
+{
+    const int last = runs - 1;
+    if (last == 0) {
+        if (codes[0] ^ picture)
+            glass = PutFirstRun(glass, codes[0] ^ picture, pad, kW * scale);
+        if (codes[0])
+            ink = PutFirstRun(ink, codes[0], pad, kW * scale);
+        return {glass, ink};
     }
-    for (; k < last; ++k) {
-        p = PutRun(p, codes[k] ^ flip, (ends[k] - start) * scale);
-        start = ends[k];
+    glass = PutFirstRun(glass, codes[0] ^ picture, pad, ends[0] * scale);
+    ink = PutFirstRun(ink, codes[0], pad, ends[0] * scale);
+    for (int k = 1; k < last; ++k) {
+        const uint8_t code = codes[k];
+        const int count = (ends[k] - ends[k - 1]) * scale;
+        if (count < kShortCounts) [[likely]] {
+            const ShortRun& run = kShortRuns.of[count];
+            const uint64_t inkSixels = code * 0x0101010101010101 + 0x3F3F3F3F3F3F3F3F;
+            const uint64_t glassSixels = (code ^ picture) * 0x0101010101010101 + 0x3F3F3F3F3F3F3F3F;
+            const uint64_t glassBytes = run.text | (glassSixels & run.sixels);
+            const uint64_t inkBytes = run.text | (inkSixels & run.sixels);
+            std::memcpy(glass, &glassBytes, 8);
+            std::memcpy(ink, &inkBytes, 8);
+            const int length = static_cast<int>(run.text >> 56);
+            glass += length;
+            ink += length;
+        } else {
+            glass = PutRun(glass, code ^ picture, count);
+            ink = PutRun(ink, code, count);
+        }
     }
-    return p;
+    const int count = (kW - ends[last - 1]) * scale;
+    if (codes[last] ^ picture)
+        glass = PutRun(glass, codes[last] ^ picture, count);
+    if (codes[last])
+        ink = PutRun(ink, codes[last], count);
+    return {glass, ink};
 }
 
 }  // namespace
@@ -176,7 +233,9 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
     uint8_t ink[kW + 8], codes[kW];
     uint16_t ends[kW];
     ink[kW] = 0x40;   // unlike every code, so the last run ends at the right edge
-    char buf[kBandMax];
+    // The band: the glass row with its name, the ink row and the surround's (at most "$#2",
+    // two runs and "-"), and room for the ink row as it is made.
+    char buf[2 + kRowMax + 3 + kRowMax + 3 + 2 * kRunMax + 1], inkRow[kRowMax];
     for (int band = top; band < bottom; band += 6) {
         // Which of the band's rows show the picture, and which screen row each shows.
         const int rows = std::min(6, bottom - band);
@@ -204,14 +263,23 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
             Codes<3>(shown, ink);
         else
             Codes<6>(shown, ink);
-        // Glass is the picture's pixels without ink, so its runs are ink's.
         const int runs = FindRuns(ink, codes, ends);
-        bool first = true;
-        char* p = PutRow(buf, 0, &first, codes, ends, runs, picture, pad, s);
-        p = PutRow(p, 1, &first, codes, ends, runs, 0, pad, s);
+        // Each colour is named once it draws, each but the band's first going back to its
+        // start; the glass row has room for its name in front.
+        const RowEnds rowEnds = PutGlassAndInk(buf + 2, inkRow, codes, ends, runs, picture, pad, s);
+        char* p = buf;
+        if (rowEnds.glass != buf + 2) {
+            std::memcpy(buf, "#0", 2);
+            p = rowEnds.glass;
+        }
+        if (rowEnds.ink != inkRow) {
+            p = PutColour(p, 1, p == buf);
+            std::memcpy(p, inkRow, static_cast<size_t>(rowEnds.ink - inkRow));
+            p += rowEnds.ink - inkRow;
+        }
         const uint8_t rest = static_cast<uint8_t>(valid & ~picture);
         if (pad > 0 || rest) {
-            p = PutColour(p, 2, &first);
+            p = PutColour(p, 2, p == buf);
             if (rest == valid) {
                 p = PutRun(p, valid, pad + kW * s);
             } else {
