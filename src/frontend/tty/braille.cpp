@@ -69,6 +69,17 @@ char* PutBraille(char* p, uint8_t dots)
     return p + 3;
 }
 
+// Each character's UTF-8 bytes, the first lowest, as a little-endian word stores them.
+struct Utf8 {
+    uint32_t of[256] = {};
+    constexpr Utf8()
+    {
+        for (int d = 0; d < 256; ++d)
+            of[d] = 0xE2u | (0xA0u | d >> 6) << 8 | (0x80u | (d & 0x3F)) << 16;
+    }
+};
+constexpr Utf8 kUtf8;
+
 char* PutInt(char* p, int v) { return std::to_chars(p, p + 11, v).ptr; }
 
 // "ESC [ row ; col H" for a 0-based cell, at most 26 bytes.
@@ -188,8 +199,15 @@ void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* 
         char* p = buf;
         for (int col = Next(write, 0, true); col < kBrailleCols; col = Next(write, col, true)) {
             p = PutMoveTo(p, left + col, top + row);
-            for (const int end = Next(write, col, false); col < end; ++col)
-                p = PutBraille(p, rowDots[col]);
+            for (const int end = Next(write, col, false); col < end; ++col) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    // A word a character, of which three bytes are kept: the buffer has room.
+                    std::memcpy(p, &kUtf8.of[rowDots[col]], 4);
+                    p += 3;
+                } else {
+                    p = PutBraille(p, rowDots[col]);
+                }
+            }
         }
         out->append(buf, p);
     }
