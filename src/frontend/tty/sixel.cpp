@@ -106,26 +106,22 @@ char* PutColour(char* p, int colour, bool first)
 constexpr int kRunMax = 2 + kIntDigits;
 constexpr int kRowMax = (kW + 1) * kRunMax;
 
-// The band's screen columns as runs of equal codes: run k has code codes[k] and ends before
-// column ends[k]. `column` holds kW codes and a sentinel after them, and is readable for
-// seven bytes more. Returns the number of runs.
-int FindRuns(const uint8_t* column, uint8_t* codes, uint16_t* ends)
+// Bit b: a run of equal codes ends after column b of the 64 from `codes`, which is readable
+// for one byte more.
+uint64_t RunEnds(const uint8_t* codes)
 {
-    int n = 0;
-    for (int x = 0; x < kW; x += 8) {
+    uint64_t mask = 0;
+    for (int b = 0; b < 64; b += 8) {
         uint64_t here, next;
-        std::memcpy(&here, column + x, 8);
-        std::memcpy(&next, column + x + 1, 8);
-        // Codes are below 0x40, so a byte of the difference reaches its top bit with 0x7F
-        // added just when it is not zero, and carries into no other byte.
-        for (uint64_t differ = ((here ^ next) + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080; differ;
-             differ &= differ - 1) {
-            const int bit = std::countr_zero(differ);
-            codes[n] = static_cast<uint8_t>(here >> (bit & ~7));
-            ends[n++] = static_cast<uint16_t>(x + bit / 8 + 1);
-        }
+        std::memcpy(&here, codes + b, 8);
+        std::memcpy(&next, codes + b + 1, 8);
+        // Codes are below 0x40, so a byte of the difference reaches its top bit with 0x7F added
+        // just when it is not zero, and carries into no other byte; the multiply gathers the
+        // eight top bits into one byte.
+        const uint64_t differ = (((here ^ next) + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080) >> 7;
+        mask |= (differ * 0x0102040810204080 >> 56) << b;
     }
-    return n;
+    return mask;
 }
 
 // How a run of a short count, which most are, is written, looked up without a branch to
@@ -169,50 +165,57 @@ char* PutFirstRun(char* p, uint8_t code, int pad, int count)
     return PutRun(p, code, count);
 }
 
-// The glass and ink rows of a band, without their colours' names, from the band's runs (as
-// FindRuns gives them). Glass is the picture's pixels without ink, so a glass code is the ink
-// code ^ picture, and each run is worked out once for both rows. The run of nothing at a row's
-// end is left out, so a row of nothing is empty. Returns the rows' ends.
+// The glass and ink rows of a band, without their colours' names, from its kW ink codes (then
+// the last once more). Glass is the picture's pixels without ink, so a glass code is the ink
+// code ^ picture, the two rows have the same runs, and each run is worked out once for both.
+// The run of nothing at a row's end is left out, so a row of nothing is empty. Returns the
+// rows' ends.
 struct RowEnds {
     char *glass, *ink;
 };
-RowEnds PutGlassAndInk(char* glass, char* ink, const uint8_t* codes, const uint16_t* ends, int runs, uint8_t picture,
-                       int pad, int scale)
+RowEnds PutGlassAndInk(char* glass, char* ink, const uint8_t* codes, uint8_t picture, int pad, int scale)
 {
-    const int last = runs - 1;
-    if (last == 0) {
-        if (codes[0] ^ picture)
-            glass = PutFirstRun(glass, codes[0] ^ picture, pad, kW * scale);
-        if (codes[0])
-            ink = PutFirstRun(ink, codes[0], pad, kW * scale);
-        return {glass, ink};
-    }
-    glass = PutFirstRun(glass, codes[0] ^ picture, pad, ends[0] * scale);
-    ink = PutFirstRun(ink, codes[0], pad, ends[0] * scale);
-    for (int k = 1; k < last; ++k) {
-        const uint8_t code = codes[k];
-        const int count = (ends[k] - ends[k - 1]) * scale;
-        if (count < kShortCounts) [[likely]] {
-            const ShortRun& run = kShortRuns.of[count];
-            const uint64_t inkSixels = code * 0x0101010101010101 + 0x3F3F3F3F3F3F3F3F;
-            const uint64_t glassSixels = (code ^ picture) * 0x0101010101010101 + 0x3F3F3F3F3F3F3F3F;
-            const uint64_t glassBytes = run.text | (glassSixels & run.sixels);
-            const uint64_t inkBytes = run.text | (inkSixels & run.sixels);
-            std::memcpy(glass, &glassBytes, 8);
-            std::memcpy(ink, &inkBytes, 8);
-            const int length = static_cast<int>(run.text >> 56);
-            glass += length;
-            ink += length;
-        } else {
-            glass = PutRun(glass, code ^ picture, count);
-            ink = PutRun(ink, code, count);
+    static_assert(kW % 64 == 0);
+    int start = 0;   // where the run being written starts
+    for (int x = 0; x < kW; x += 64)
+        for (uint64_t ends = RunEnds(codes + x); ends; ends &= ends - 1) {
+            const int end = x + std::countr_zero(ends) + 1;
+            const uint8_t code = codes[start];
+            const int count = (end - start) * scale;
+            if (start == 0) [[unlikely]] {
+                glass = PutFirstRun(glass, code ^ picture, pad, count);
+                ink = PutFirstRun(ink, code, pad, count);
+            } else if (count < kShortCounts) [[likely]] {
+                const ShortRun& run = kShortRuns.of[count];
+                const uint64_t inkSixels = code * 0x0101010101010101 + 0x3F3F3F3F3F3F3F3F;
+                const uint64_t glassSixels = (code ^ picture) * 0x0101010101010101 + 0x3F3F3F3F3F3F3F3F;
+                const uint64_t glassBytes = run.text | (glassSixels & run.sixels);
+                const uint64_t inkBytes = run.text | (inkSixels & run.sixels);
+                std::memcpy(glass, &glassBytes, 8);
+                std::memcpy(ink, &inkBytes, 8);
+                const int length = static_cast<int>(run.text >> 56);
+                glass += length;
+                ink += length;
+            } else {
+                glass = PutRun(glass, code ^ picture, count);
+                ink = PutRun(ink, code, count);
+            }
+            start = end;
         }
+    // The last run, unless it is one of nothing.
+    const uint8_t code = codes[start];
+    const int count = (kW - start) * scale;
+    if (start == 0) {
+        if (code ^ picture)
+            glass = PutFirstRun(glass, code ^ picture, pad, count);
+        if (code)
+            ink = PutFirstRun(ink, code, pad, count);
+    } else {
+        if (code ^ picture)
+            glass = PutRun(glass, code ^ picture, count);
+        if (code)
+            ink = PutRun(ink, code, count);
     }
-    const int count = (kW - ends[last - 1]) * scale;
-    if (codes[last] ^ picture)
-        glass = PutRun(glass, codes[last] ^ picture, count);
-    if (codes[last])
-        ink = PutRun(ink, codes[last], count);
     return {glass, ink};
 }
 
@@ -230,9 +233,7 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
     AppendColour(out, 0, p.off);
     AppendColour(out, 1, p.on);
     AppendColour(out, 2, p.surround);
-    uint8_t ink[kW + 8], codes[kW];
-    uint16_t ends[kW];
-    ink[kW] = 0x40;   // unlike every code, so the last run ends at the right edge
+    uint8_t ink[kW + 8];
     // The band: the glass row with its name, the ink row and the surround's (at most "$#2",
     // two runs and "-"), and room for the ink row as it is made.
     char buf[2 + kRowMax + 3 + kRowMax + 3 + 2 * kRunMax + 1], inkRow[kRowMax];
@@ -263,10 +264,10 @@ void AppendSixel(std::string* out, const uint8_t* bits, const PixelLayout& l, co
             Codes<3>(shown, ink);
         else
             Codes<6>(shown, ink);
-        const int runs = FindRuns(ink, codes, ends);
+        ink[kW] = ink[kW - 1];   // no run ends at the right edge: the last is written apart
         // Each colour is named once it draws, each but the band's first going back to its
         // start; the glass row has room for its name in front.
-        const RowEnds rowEnds = PutGlassAndInk(buf + 2, inkRow, codes, ends, runs, picture, pad, s);
+        const RowEnds rowEnds = PutGlassAndInk(buf + 2, inkRow, ink, picture, pad, s);
         char* p = buf;
         if (rowEnds.glass != buf + 2) {
             std::memcpy(buf, "#0", 2);
