@@ -9,18 +9,13 @@
 namespace {
 constexpr int kW = Framebuffer::kWidth, kH = Framebuffer::kHeight, kStride = Framebuffer::kStride;
 
-// Inline, a word at a time: a call to memcmp for each of the screen's short rows costs more
-// than the comparing.
+// Inline, in a loop the compiler does in vector registers: a call to memcmp for each of the
+// screen's short rows costs more than the comparing.
 bool RowsDiffer(const uint8_t* a, const uint8_t* b)
 {
-    static_assert(kStride % 8 == 0);
-    uint64_t differ = 0;
-    for (int i = 0; i < kStride; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        differ |= x ^ y;
-    }
+    uint8_t differ = 0;
+    for (int i = 0; i < kStride; ++i)
+        differ |= a[i] ^ b[i];
     return differ != 0;
 }
 }  // namespace
