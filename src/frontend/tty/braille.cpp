@@ -1,5 +1,6 @@
 #include "frontend/tty/braille.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -174,6 +175,9 @@ void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* 
     uint8_t rowDots[kBrailleCols];
     // A cell takes at most a move and its character.
     char buf[kBrailleCols * (kMoveMax + 3)];
+    // Room for as much as the largest update yet, so that a large one is not copied as it grows.
+    out->reserve(out->size() + largest_);
+    const size_t before = out->size();
     for (int row = 0; row < kBrailleRows; ++row) {
         const uint8_t* rowBits = bits + row * kRowBytes;
         uint8_t* known = &shownBits_[static_cast<size_t>(row) * kRowBytes];
@@ -211,4 +215,5 @@ void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* 
         }
         out->append(buf, p);
     }
+    largest_ = std::max(largest_, out->size() - before);
 }

@@ -33,6 +33,7 @@ private:
     // passed over with one comparison, before its dots are worked out.
     std::vector<uint8_t> shownBits_;
     std::vector<bool> rowKnown_;
+    size_t largest_ = 0;   // the most bytes an update has taken
 };
 
 // "ESC [ row ; col H" for a 0-based cell.
