@@ -214,8 +214,10 @@ void TtyFrontend::Present()
     } else {
         std::string cells;
         braille_.Update(screen.Bits(), (cols_ - kBrailleCols) / 2, (rows_ - kBrailleRows) / 2, &cells);
-        if (!cells.empty())
-            out += BrailleColours() + cells;
+        if (!cells.empty()) {
+            out += BrailleColours();
+            out += cells;
+        }
     }
     WriteTerminal(out);
     changes_.Shown(screen);
