@@ -1,40 +1,89 @@
 #include "frontend/tty/run_deflate.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "the bit writer stores its word as it lies in memory");
 
 namespace {
 
 constexpr uint32_t kAdlerBase = 65521;
-constexpr int kMaxCopy = 258;
+constexpr int kMaxCopy = 258, kWindow = 32768, kRowPixels = 640, kStride = 80;
 
-// Deflate sends Huffman codes from their highest bit, the rest of the stream from the lowest.
-uint32_t Reversed(uint32_t code, int length)
-{
-    uint32_t r = 0;
-    for (int i = 0; i < length; ++i)
-        r |= (code >> i & 1) << (length - 1 - i);
-    return r;
-}
-
-using Symbol = RunDeflate::Symbol;
-
-// Every copy length, 3 to 258, as its symbol and extra bits.
-struct LengthSymbols {
-    Symbol of[kMaxCopy + 1];
-    constexpr LengthSymbols() : of()
-    {
-        int length = 3;
-        for (int symbol = 257; symbol < 285; ++symbol) {
-            const int extra = symbol < 265 ? 0 : (symbol - 261) / 4;
-            for (int k = 0; k < 1 << extra && length < kMaxCopy; ++k, ++length)
-                of[length] = {static_cast<uint16_t>(symbol), static_cast<uint8_t>(extra), static_cast<uint16_t>(k)};
-        }
-        of[kMaxCopy] = {285, 0, 0};
-    }
+// Bits as they go into the stream, the first lowest; at most 56 in one.
+struct Bits {
+    uint64_t v = 0;
+    int n = 0;
 };
-constexpr LengthSymbols kLengths;
+Bits operator+(Bits a, Bits b) { return {a.v | b.v << a.n, a.n + b.n}; }
 
-Symbol DistanceSymbol(int distance)
+// Bits to a buffer a word at a time: the buffer needs 8 bytes of room past the last one used.
+class BitWriter {
+public:
+    explicit BitWriter(uint8_t* base) : base_(base) {}
+    void Rebase(uint8_t* base) { base_ = base; }
+    void Put(Bits b)
+    {
+        acc_ |= b.v << n_;
+        n_ += b.n;
+        std::memcpy(base_ + pos_, &acc_, 8);
+        pos_ += static_cast<size_t>(n_ >> 3);
+        acc_ >>= n_ & ~7;
+        n_ &= 7;
+    }
+    // The bits another writer wrote from `from`.
+    void Append(const uint8_t* from, uint64_t bits)
+    {
+        for (; bits >= 56; bits -= 56, from += 7) {
+            uint64_t w;
+            std::memcpy(&w, from, 8);
+            Put({w & ((uint64_t{1} << 56) - 1), 56});
+        }
+        if (bits) {
+            uint64_t w;
+            std::memcpy(&w, from, 8);
+            Put({w & ((uint64_t{1} << bits) - 1), static_cast<int>(bits)});
+        }
+    }
+    uint64_t BitCount() const { return pos_ * 8 + static_cast<uint64_t>(n_); }
+    size_t ByteCount() const { return pos_ + (n_ > 0); }
+    // To the next whole byte.
+    void Align()
+    {
+        pos_ = ByteCount();
+        acc_ = 0;
+        n_ = 0;
+    }
+
+private:
+    uint8_t* base_;
+    size_t pos_ = 0;
+    uint64_t acc_ = 0;
+    int n_ = 0;
+};
+
+// Deflate's symbols: a length or distance is a symbol and extra bits above the symbol's base.
+struct SymbolOf {
+    uint16_t symbol;
+    uint8_t extraBits;
+    uint16_t extra;
+};
+SymbolOf LengthSymbol(int length)
+{
+    if (length == kMaxCopy)
+        return {285, 0, 0};
+    for (int symbol = 257, base = 3; symbol < 285; ++symbol) {
+        const int extra = symbol < 265 ? 0 : (symbol - 261) / 4;
+        if (length < base + (1 << extra))
+            return {static_cast<uint16_t>(symbol), static_cast<uint8_t>(extra), static_cast<uint16_t>(length - base)};
+        base += 1 << extra;
+    }
+    return {};
+}
+SymbolOf DistanceSymbol(int distance)
 {
     for (int symbol = 0, base = 1; symbol < 30; ++symbol) {
         const int extra = symbol < 4 ? 0 : symbol / 2 - 1;
@@ -54,17 +103,15 @@ std::vector<int> CodeLengths(std::vector<uint32_t> counts, int maxLength)
     for (;;) {
         struct Node {
             uint64_t count;
-            int left, right;   // -1: a leaf
+            int left, right;   // left -1: a leaf of symbol `right`
         };
         std::vector<Node> nodes;
         std::vector<int> heap;   // indices into nodes, the rarest first
         auto rarer = [&](int x, int y) { return nodes[x].count > nodes[y].count; };
-        std::vector<int> leafOf(n, -1);
         for (size_t i = 0; i < n; ++i)
             if (counts[i]) {
-                leafOf[i] = static_cast<int>(nodes.size());
                 nodes.push_back({counts[i], -1, static_cast<int>(i)});
-                heap.push_back(leafOf[i]);
+                heap.push_back(static_cast<int>(nodes.size()) - 1);
                 std::push_heap(heap.begin(), heap.end(), rarer);
             }
         while (heap.size() > 1) {
@@ -78,7 +125,6 @@ std::vector<int> CodeLengths(std::vector<uint32_t> counts, int maxLength)
             heap.push_back(static_cast<int>(nodes.size()) - 1);
             std::push_heap(heap.begin(), heap.end(), rarer);
         }
-        // Depths from the root down.
         std::vector<int> depth(nodes.size(), 0);
         int longest = 0;
         for (int k = static_cast<int>(nodes.size()) - 1; k >= 0; --k)
@@ -96,8 +142,9 @@ std::vector<int> CodeLengths(std::vector<uint32_t> counts, int maxLength)
     }
 }
 
-// The canonical codes of the lengths, reversed for sending.
-std::vector<uint32_t> Codes(const std::vector<int>& lengths)
+// The canonical codes of the lengths, reversed for sending: deflate sends a code from its
+// highest bit, all else from the lowest.
+std::vector<Bits> Codes(const std::vector<int>& lengths)
 {
     int count[16] = {}, next[16] = {};
     for (int l : lengths)
@@ -107,94 +154,110 @@ std::vector<uint32_t> Codes(const std::vector<int>& lengths)
         code = (code + count[bits - 1]) << 1;
         next[bits] = code;
     }
-    std::vector<uint32_t> codes(lengths.size(), 0);
+    std::vector<Bits> codes(lengths.size());
     for (size_t i = 0; i < lengths.size(); ++i)
-        if (lengths[i])
-            codes[i] = Reversed(static_cast<uint32_t>(next[lengths[i]]++), lengths[i]);
+        if (const int l = lengths[i]) {
+            const uint32_t code = static_cast<uint32_t>(next[l]++);
+            uint64_t r = 0;
+            for (int k = 0; k < l; ++k)
+                r |= uint64_t{code >> k & 1} << (l - 1 - k);
+            codes[i] = {r, l};
+        }
     return codes;
 }
 
-}  // namespace
-
-RunDeflate::RunDeflate(std::string* out, int rowBytes)
-    : out_(out), rowBytes_(rowBytes), pixelBack_(DistanceSymbol(3)), rowBack_(DistanceSymbol(rowBytes))
+// The expected use of each symbol in a screen at `scale`: the literal colours, copies of a
+// pixel's three bytes for runs (most of them one to three screen pixels), copies of a pattern
+// of two runs, and copies of a row. Every length and distance keeps a code, so that any
+// picture can be written.
+void ExpectedCounts(const Rgb colours[2], int scale, std::vector<uint32_t>* lit, std::vector<uint32_t>* dist)
 {
-    tokens_.reserve(4096);
-    out_->push_back(0x78);   // deflate, 32 KiB window
-    out_->push_back(0x01);   // no dictionary, the header's check bits
-}
-
-void RunDeflate::Literal(uint8_t byte) { tokens_.push_back({{byte, 0, 0}, {0xFF, 0, 0}}); }
-
-void RunDeflate::Copy(int length, const Symbol& distance)
-{
-    while (length > 0) {
-        // Lengths here are whole pixels and 258 is one, so no piece is ever shorter than 3.
-        const int piece = std::min(length, kMaxCopy);
-        tokens_.push_back({kLengths.of[piece], distance});
-        length -= piece;
+    lit->assign(286, 0);
+    dist->assign(30, 1);
+    for (int k = 257; k < 286; ++k)
+        (*lit)[k] = 1;
+    (*lit)[256] = 1;
+    for (int c = 0; c < 2; ++c)
+        for (uint8_t v : {colours[c].r, colours[c].g, colours[c].b})
+            (*lit)[v] += 4000;
+    auto copies = [&](int length, int distance, uint32_t weight) {
+        for (; length > 0; length -= kMaxCopy) {
+            (*lit)[LengthSymbol(std::min(length, kMaxCopy)).symbol] += weight;
+            (*dist)[DistanceSymbol(distance).symbol] += weight;
+        }
+    };
+    const int pixel = 3 * scale;
+    for (int n = 1; n <= kRowPixels; ++n) {
+        const uint32_t weight = n == 1 ? 3000 : n == 2 ? 1000 : n == 3 ? 2000 : 40000 / (n * n) + 4;
+        if (pixel * n > 3)
+            copies(pixel * n - 3, 3, weight);
     }
+    for (int runs = 2; runs <= 64; ++runs)
+        for (int period = 2; period <= 8; ++period)
+            copies(pixel * runs * period / 2, pixel * period, 4000 / (runs * period * period));
+    if (kRowPixels * pixel <= kWindow)
+        copies(kRowPixels * pixel, kRowPixels * pixel, 600);
 }
 
-// Adler-32 over `pixels` times the colour's three bytes, in a few steps; the sums are kept
-// below 2^32 and 2^60 and reduced only then (a run adds less than 2^49 to either).
-void RunDeflate::Checksum(Rgb c, int pixels)
-{
-    const uint64_t n = static_cast<uint64_t>(pixels), sum = c.r + c.g + c.b, weighted = 3u * c.r + 2u * c.g + c.b;
-    b_ += 3 * n * a_ + n * weighted + n * (n - 1) / 2 * 3 * sum;
-    a_ += n * sum;
-    if (a_ >> 32)
-        a_ %= kAdlerBase;
-    if (b_ >> 60)
-        b_ %= kAdlerBase;
-}
+// The code of a scale and two colours, with the block's header that sends it.
+struct Tables {
+    Rgb colours[2];
+    int scale = 0;
+    Bits lit[286], dist[30];
+    Bits triple[2];                  // a colour's pixel as three literals
+    Bits length[kMaxCopy + 1];       // a copy's length symbol and extra bits
+    Bits pixelBack;                  // the distance of a pixel
+    std::vector<uint8_t> header;     // the block's header, in bits
+    uint64_t headerBits = 0;
+    std::vector<uint8_t> rowCopy;    // a terminal row once more, in bits; none if too long
+    uint64_t rowCopyBits = 0;
 
-void RunDeflate::Run(Rgb c, int pixels)
-{
-    if (pixels <= 0)
-        return;
-    Checksum(c, pixels);
-    if (repeating_)
-        return;
-    for (uint8_t v : {c.r, c.g, c.b})
-        Literal(v);
-    if (pixels > 1)
-        Copy(3 * (pixels - 1), pixelBack_);
-}
-
-void RunDeflate::BeginRepeat()
-{
-    Copy(rowBytes_, rowBack_);
-    repeating_ = true;
-}
-
-void RunDeflate::EndRepeat() { repeating_ = false; }
-
-// One block with codes of its own: the lengths of the two codes, themselves sent with a third
-// code (zero runs as its symbols 17 and 18), then the symbols.
-void RunDeflate::Finish()
-{
-    std::vector<uint32_t> litCounts(286, 0), distCounts(30, 0);
-    for (const Token& t : tokens_) {
-        ++litCounts[t.literalOrLength.symbol];
-        if (t.distance.symbol != 0xFF)
-            ++distCounts[t.distance.symbol];
+    Bits Distance(int d) const
+    {
+        const SymbolOf s = DistanceSymbol(d);
+        return dist[s.symbol] + Bits{s.extra, s.extraBits};
     }
-    litCounts[256] = 1;   // the block's end
-    // Two distance codes at least, so that the code is complete.
-    for (int k = 0, used = static_cast<int>(std::count_if(distCounts.begin(), distCounts.end(), [](uint32_t c) { return c; }));
-         used < 2; ++k)
-        if (!distCounts[k])
-            distCounts[k] = 1, ++used;
+    // A copy of `bytes` bytes, a multiple of three so that every piece is at least three.
+    template <class Put>
+    void Copy(int bytes, Bits distance, Put put) const
+    {
+        for (; bytes > kMaxCopy; bytes -= kMaxCopy)
+            put(length[kMaxCopy] + distance);
+        if (bytes >= 3)
+            put(length[bytes] + distance);
+    }
+    uint64_t CopyCost(int bytes, Bits distance) const
+    {
+        const uint64_t whole = static_cast<uint64_t>(bytes / kMaxCopy);
+        const int rest = bytes % kMaxCopy;
+        return whole * static_cast<uint64_t>(length[kMaxCopy].n + distance.n) +
+               (rest ? static_cast<uint64_t>(length[rest].n + distance.n) : 0);
+    }
+
+    Tables(const Rgb c[2], int s);
+};
+
+Tables::Tables(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
+{
+    std::vector<uint32_t> litCounts, distCounts;
+    ExpectedCounts(colours, scale, &litCounts, &distCounts);
     const std::vector<int> litLengths = CodeLengths(litCounts, 15), distLengths = CodeLengths(distCounts, 15);
-    int nLit = 286, nDist = 30;
-    while (nLit > 257 && litLengths[nLit - 1] == 0)
-        --nLit;
-    while (nDist > 1 && distLengths[nDist - 1] == 0)
-        --nDist;
-    std::vector<int> all(litLengths.begin(), litLengths.begin() + nLit);
-    all.insert(all.end(), distLengths.begin(), distLengths.begin() + nDist);
-    std::vector<Symbol> lengthSymbols;
+    const std::vector<Bits> litCodes = Codes(litLengths), distCodes = Codes(distLengths);
+    std::copy(litCodes.begin(), litCodes.end(), lit);
+    std::copy(distCodes.begin(), distCodes.end(), dist);
+    for (int k = 0; k < 2; ++k)
+        triple[k] = lit[colours[k].r] + lit[colours[k].g] + lit[colours[k].b];
+    for (int n = 3; n <= kMaxCopy; ++n) {
+        const SymbolOf l = LengthSymbol(n);
+        length[n] = lit[l.symbol] + Bits{l.extra, l.extraBits};
+    }
+    pixelBack = Distance(3);
+
+    // The header: the two codes' lengths, themselves sent with a code of their own (zero runs
+    // as its symbols 17 and 18).
+    std::vector<int> all(litLengths.begin(), litLengths.end());
+    all.insert(all.end(), distLengths.begin(), distLengths.end());
+    std::vector<SymbolOf> lengthSymbols;
     for (size_t i = 0; i < all.size();) {
         size_t run = 1;
         while (i + run < all.size() && all[i + run] == all[i])
@@ -203,6 +266,7 @@ void RunDeflate::Finish()
             run = std::min<size_t>(run, 138);
             lengthSymbols.push_back({18, 7, static_cast<uint16_t>(run - 11)});
         } else if (all[i] == 0 && run >= 3) {
+            run = std::min<size_t>(run, 10);
             lengthSymbols.push_back({17, 3, static_cast<uint16_t>(run - 3)});
         } else {
             run = 1;
@@ -211,43 +275,178 @@ void RunDeflate::Finish()
         i += run;
     }
     std::vector<uint32_t> clCounts(19, 0);
-    for (const Symbol& s : lengthSymbols)
-        ++clCounts[s.symbol];
-    for (int k = 0, used = static_cast<int>(std::count_if(clCounts.begin(), clCounts.end(), [](uint32_t c) { return c; }));
-         used < 2; ++k)
-        if (!clCounts[k])
-            clCounts[k] = 1, ++used;
+    for (const SymbolOf& ls : lengthSymbols)
+        ++clCounts[ls.symbol];
     const std::vector<int> clLengths = CodeLengths(clCounts, 7);
+    const std::vector<Bits> clCodes = Codes(clLengths);
     static const int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     int nCl = 19;
     while (nCl > 4 && clLengths[kOrder[nCl - 1]] == 0)
         --nCl;
-
-    Put(1, 1);   // the last block
-    Put(2, 2);   // with codes of its own
-    Put(static_cast<uint32_t>(nLit - 257), 5);
-    Put(static_cast<uint32_t>(nDist - 1), 5);
-    Put(static_cast<uint32_t>(nCl - 4), 4);
+    header.assign(8 * (lengthSymbols.size() + 19) + 16, 0);
+    BitWriter w(header.data());
+    w.Put({1, 1});   // the last block
+    w.Put({2, 2});   // with codes of its own
+    w.Put({286 - 257, 5});
+    w.Put({30 - 1, 5});
+    w.Put({static_cast<uint64_t>(nCl - 4), 4});
     for (int k = 0; k < nCl; ++k)
-        Put(static_cast<uint32_t>(clLengths[kOrder[k]]), 3);
-    const std::vector<uint32_t> clCodes = Codes(clLengths);
-    for (const Symbol& s : lengthSymbols) {
-        Put(clCodes[s.symbol], clLengths[s.symbol]);
-        Put(s.extra, s.extraBits);
+        w.Put({static_cast<uint64_t>(clLengths[kOrder[k]]), 3});
+    for (const SymbolOf& ls : lengthSymbols)
+        w.Put(clCodes[ls.symbol] + Bits{ls.extra, ls.extraBits});
+    headerBits = w.BitCount();
+
+    const int rowBytes = 3 * kRowPixels * scale;
+    if (rowBytes <= kWindow) {
+        rowCopy.assign(8 * (rowBytes / kMaxCopy + 2) + 16, 0);
+        BitWriter r(rowCopy.data());
+        Copy(rowBytes, Distance(rowBytes), [&](Bits b) { r.Put(b); });
+        rowCopyBits = r.BitCount();
     }
-    const std::vector<uint32_t> litCodes = Codes(litLengths), distCodes = Codes(distLengths);
-    for (const Token& t : tokens_) {
-        // A code and its extra bits in one go: at most 15 and 13 bits.
-        const Symbol& l = t.literalOrLength;
-        Put(litCodes[l.symbol] | static_cast<uint32_t>(l.extra) << litLengths[l.symbol], litLengths[l.symbol] + l.extraBits);
-        if (const Symbol& d = t.distance; d.symbol != 0xFF)
-            Put(distCodes[d.symbol] | static_cast<uint32_t>(d.extra) << distLengths[d.symbol],
-                distLengths[d.symbol] + d.extraBits);
+}
+
+const Tables& TablesFor(const Rgb colours[2], int scale)
+{
+    // A terminal keeps its scale and colours for a long time: one code at a time is enough.
+    thread_local std::unique_ptr<Tables> last;
+    if (!last || last->scale != scale || !(last->colours[0] == colours[0]) || !(last->colours[1] == colours[1]))
+        last = std::make_unique<Tables>(colours, scale);
+    return *last;
+}
+
+// The lengths of a screen row's runs, in screen pixels, the first of the colour of its first
+// pixel; returns how many.
+int RowRuns(const uint8_t* row, uint16_t* runs)
+{
+    int count = 0, start = 0;
+    uint64_t before = row[0] >> 7;   // the pixel left of the word's first
+    for (int at = 0; at < kStride; at += 8) {
+        uint64_t word = 0;
+        for (int k = 0; k < 8; ++k)
+            word = word << 8 | row[at + k];
+        // A bit for each pixel that differs from the one on its left.
+        uint64_t changes = word ^ (word >> 1 | before << 63);
+        before = word & 1;
+        while (changes) {
+            const int x = at * 8 + std::countl_zero(changes);
+            runs[count++] = static_cast<uint16_t>(x - start);
+            start = x;
+            changes &= ~((uint64_t{1} << 63) >> std::countl_zero(changes));
+        }
     }
-    Put(litCodes[256], litLengths[256]);
-    for (; bits_ > 0; bits_ -= 8, acc_ >>= 8)
-        out_->push_back(static_cast<char>(acc_ & 0xFF));
-    const uint32_t adler = static_cast<uint32_t>(b_ % kAdlerBase) << 16 | static_cast<uint32_t>(a_ % kAdlerBase);
-    for (int shift : {24, 16, 8, 0})
-        out_->push_back(static_cast<char>(adler >> shift & 0xFF));
+    runs[count++] = static_cast<uint16_t>(kRowPixels - start);
+    return count;
+}
+
+// One screen row's bits as runs and pattern copies, and its checksum sums.
+struct PlannedRow {
+    std::unique_ptr<uint8_t[]> bits;
+    uint64_t bitCount = 0;
+    uint64_t sum = 0, weighted = 0;   // of its bytes, and of each byte times its place from the end
+};
+
+void Plan(const Tables& t, const uint8_t* row, PlannedRow* p)
+{
+    uint16_t runs[kRowPixels + 1];
+    const int count = RowRuns(row, runs), first = row[0] >> 7, pixel = 3 * t.scale;
+    BitWriter w(p->bits.get());
+    auto put = [&w](Bits b) { w.Put(b); };
+    auto runCost = [&](int k) {
+        return static_cast<uint64_t>(t.triple[first ^ (k & 1)].n) + t.CopyCost(pixel * runs[k] - 3, t.pixelBack);
+    };
+    for (int k = 0; k < count;) {
+        // Runs that repeat the two before them: one copy of that pattern, if shorter.
+        if (k >= 2 && runs[k] == runs[k - 2]) {
+            int end = k, pixels = 0;
+            uint64_t asRuns = 0;
+            for (; end < count && runs[end] == runs[end - 2]; ++end) {
+                asRuns += runCost(end);
+                pixels += runs[end];
+            }
+            const int period = pixel * (runs[k - 2] + runs[k - 1]);
+            if (period <= kWindow) {
+                const Bits distance = t.Distance(period);
+                if (t.CopyCost(pixel * pixels, distance) < asRuns) {
+                    t.Copy(pixel * pixels, distance, put);
+                    k = end;
+                    continue;
+                }
+            }
+            for (; k < end; ++k) {
+                w.Put(t.triple[first ^ (k & 1)]);
+                t.Copy(pixel * runs[k] - 3, t.pixelBack, put);
+            }
+            continue;
+        }
+        w.Put(t.triple[first ^ (k & 1)]);
+        t.Copy(pixel * runs[k] - 3, t.pixelBack, put);
+        ++k;
+    }
+    p->bitCount = w.BitCount();
+
+    // Adler-32's sums over the row alone, a run at a time: far from 2^64, so not reduced.
+    uint64_t a = 0, b = 0;
+    for (int k = 0; k < count; ++k) {
+        const Rgb c = t.colours[first ^ (k & 1)];
+        const uint64_t n = static_cast<uint64_t>(runs[k]) * static_cast<uint64_t>(t.scale);
+        const uint64_t sum = c.r + c.g + c.b, weighted = 3u * c.r + 2u * c.g + c.b;
+        b += 3 * n * a + n * weighted + n * (n - 1) / 2 * 3 * sum;
+        a += n * sum;
+    }
+    p->sum = a;
+    p->weighted = b;
+}
+
+}  // namespace
+
+void DeflatePicture(std::string* out, const uint8_t* bits, int first, int count, int scale, const Rgb colours[2])
+{
+    const Tables& t = TablesFor(colours, scale);
+    const uint64_t rowBytes = 3 * kRowPixels * static_cast<uint64_t>(scale);
+    const size_t start = out->size();
+    out->resize(start + 2 + t.header.size() + static_cast<size_t>(count) * 64 + 64);
+    uint8_t* base = reinterpret_cast<uint8_t*>(out->data()) + start;
+    base[0] = 0x78;   // deflate, 32 KiB window
+    base[1] = 0x01;   // no dictionary, the header's check bits
+    BitWriter w(base + 2);
+    // Room for `bits` more bits and the checksum.
+    auto room = [&](uint64_t more) {
+        const size_t need = start + 2 + w.ByteCount() + static_cast<size_t>(more / 8) + 24;
+        if (need > out->size()) {
+            out->resize(std::max(need, out->size() * 2));
+            w.Rebase(reinterpret_cast<uint8_t*>(out->data()) + start + 2);
+        }
+    };
+    room(t.headerBits);
+    w.Append(t.header.data(), t.headerBits);
+
+    PlannedRow row;
+    // Every put is at most 7 bytes: a literal pixel, or a copy piece, for each run and for every
+    // 258 bytes of the row.
+    row.bits.reset(new uint8_t[7 * (2 * (kRowPixels + 1) + rowBytes / kMaxCopy + 2) + 16]);
+    const uint8_t* planned = nullptr;
+    uint64_t a = 1, b = 0;   // Adler-32
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* screenRow = bits + static_cast<size_t>((first + i) / scale) * kStride;
+        const bool again = planned && (screenRow == planned || std::memcmp(screenRow, planned, kStride) == 0);
+        if (!again)
+            Plan(t, screenRow, &row);
+        planned = screenRow;
+        if (again && t.rowCopyBits && t.rowCopyBits < row.bitCount) {
+            room(t.rowCopyBits);
+            w.Append(t.rowCopy.data(), t.rowCopyBits);
+        } else {
+            room(row.bitCount);
+            w.Append(row.bits.get(), row.bitCount);
+        }
+        b = (b + rowBytes * a + row.weighted) % kAdlerBase;
+        a = (a + row.sum) % kAdlerBase;
+    }
+    w.Put(t.lit[256]);   // the block's end
+    w.Align();
+    const size_t end = start + 2 + w.ByteCount();
+    const uint32_t adler = static_cast<uint32_t>(b << 16 | a);
+    for (int k = 0; k < 4; ++k)
+        (*out)[end + static_cast<size_t>(k)] = static_cast<char>(adler >> (24 - 8 * k) & 0xFF);
+    out->resize(end + 4);
 }
