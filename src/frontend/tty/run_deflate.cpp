@@ -211,11 +211,20 @@ struct Tables {
     uint64_t headerBits = 0;
     std::vector<uint8_t> rowCopy;    // a terminal row once more, in bits; none if too long
     uint64_t rowCopyBits = 0;
+    uint8_t distanceSymbol[512];     // of distances to 256, then of every 128 above
+    int distanceBase[30], distanceExtra[30];
+    // A run of n screen pixels of a colour: its bits where they fit in one put (else none), how
+    // many they are, and what it adds to Adler-32's two sums over its row.
+    struct Run {
+        Bits bits;
+        uint64_t cost = 0, sum = 0, weighted = 0;
+    };
+    std::vector<Run> run[2];
 
     Bits Distance(int d) const
     {
-        const SymbolOf s = DistanceSymbol(d);
-        return dist[s.symbol] + Bits{s.extra, s.extraBits};
+        const int symbol = distanceSymbol[d <= 256 ? d - 1 : 256 + ((d - 1) >> 7)];
+        return dist[symbol] + Bits{static_cast<uint64_t>(d - distanceBase[symbol]), distanceExtra[symbol]};
     }
     // A copy of `bytes` bytes, a multiple of three so that every piece is at least three.
     template <class Put>
@@ -232,6 +241,18 @@ struct Tables {
         const int rest = bytes % kMaxCopy;
         return whole * static_cast<uint64_t>(length[kMaxCopy].n + distance.n) +
                (rest ? static_cast<uint64_t>(length[rest].n + distance.n) : 0);
+    }
+
+    template <class Put>
+    void PutRun(int colour, int n, Put put) const
+    {
+        const Run& r = run[colour][n];
+        if (r.bits.n) {
+            put(r.bits);
+        } else {
+            put(triple[colour]);
+            Copy(3 * scale * n - 3, pixelBack, put);
+        }
     }
 
     Tables(const Rgb c[2], int s);
@@ -251,7 +272,30 @@ Tables::Tables(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
         const SymbolOf l = LengthSymbol(n);
         length[n] = lit[l.symbol] + Bits{l.extra, l.extraBits};
     }
+    for (int symbol = 0, base = 1; symbol < 30; ++symbol) {
+        distanceBase[symbol] = base;
+        distanceExtra[symbol] = symbol < 4 ? 0 : symbol / 2 - 1;
+        base += 1 << distanceExtra[symbol];
+    }
+    for (int k = 0; k < 512; ++k)
+        distanceSymbol[k] = static_cast<uint8_t>(DistanceSymbol(k < 256 ? k + 1 : ((k - 256) << 7) + 1).symbol);
     pixelBack = Distance(3);
+    for (int k = 0; k < 2; ++k) {
+        const Rgb v = colours[k];
+        const uint64_t sum = v.r + v.g + v.b, weighted = 3u * v.r + 2u * v.g + v.b;
+        run[k].resize(kRowPixels + 1);
+        for (int n = 1; n <= kRowPixels; ++n) {
+            Run& r = run[k][n];
+            r.cost = static_cast<uint64_t>(triple[k].n) + CopyCost(3 * scale * n - 3, pixelBack);
+            if (r.cost <= 56) {
+                r.bits = triple[k];
+                Copy(3 * scale * n - 3, pixelBack, [&r](Bits b) { r.bits = r.bits + b; });
+            }
+            const uint64_t pixels = static_cast<uint64_t>(n) * static_cast<uint64_t>(scale);
+            r.sum = pixels * sum;
+            r.weighted = pixels * weighted + pixels * (pixels - 1) / 2 * 3 * sum;
+        }
+    }
 
     // The header: the two codes' lengths, themselves sent with a code of their own (zero runs
     // as its symbols 17 and 18).
@@ -321,18 +365,19 @@ int RowRuns(const uint8_t* row, uint16_t* runs)
     int count = 0, start = 0;
     uint64_t before = row[0] >> 7;   // the pixel left of the word's first
     for (int at = 0; at < kStride; at += 8) {
-        uint64_t word = 0;
-        for (int k = 0; k < 8; ++k)
-            word = word << 8 | row[at + k];
+        // Pixel x of the word at bit x: each byte's bits reversed.
+        uint64_t word;
+        std::memcpy(&word, row + at, 8);
+        word = (word >> 4 & 0x0F0F0F0F0F0F0F0F) | (word & 0x0F0F0F0F0F0F0F0F) << 4;
+        word = (word >> 2 & 0x3333333333333333) | (word & 0x3333333333333333) << 2;
+        word = (word >> 1 & 0x5555555555555555) | (word & 0x5555555555555555) << 1;
         // A bit for each pixel that differs from the one on its left.
-        uint64_t changes = word ^ (word >> 1 | before << 63);
-        before = word & 1;
-        while (changes) {
-            const int x = at * 8 + std::countl_zero(changes);
+        for (uint64_t changes = word ^ (word << 1 | before); changes; changes &= changes - 1) {
+            const int x = at * 8 + std::countr_zero(changes);
             runs[count++] = static_cast<uint16_t>(x - start);
             start = x;
-            changes &= ~((uint64_t{1} << 63) >> std::countl_zero(changes));
         }
+        before = word >> 63;
     }
     runs[count++] = static_cast<uint16_t>(kRowPixels - start);
     return count;
@@ -351,16 +396,13 @@ void Plan(const Tables& t, const uint8_t* row, PlannedRow* p)
     const int count = RowRuns(row, runs), first = row[0] >> 7, pixel = 3 * t.scale;
     BitWriter w(p->bits.get());
     auto put = [&w](Bits b) { w.Put(b); };
-    auto runCost = [&](int k) {
-        return static_cast<uint64_t>(t.triple[first ^ (k & 1)].n) + t.CopyCost(pixel * runs[k] - 3, t.pixelBack);
-    };
     for (int k = 0; k < count;) {
         // Runs that repeat the two before them: one copy of that pattern, if shorter.
         if (k >= 2 && runs[k] == runs[k - 2]) {
             int end = k, pixels = 0;
             uint64_t asRuns = 0;
             for (; end < count && runs[end] == runs[end - 2]; ++end) {
-                asRuns += runCost(end);
+                asRuns += t.run[first ^ (end & 1)][runs[end]].cost;
                 pixels += runs[end];
             }
             const int period = pixel * (runs[k - 2] + runs[k - 1]);
@@ -372,26 +414,23 @@ void Plan(const Tables& t, const uint8_t* row, PlannedRow* p)
                     continue;
                 }
             }
-            for (; k < end; ++k) {
-                w.Put(t.triple[first ^ (k & 1)]);
-                t.Copy(pixel * runs[k] - 3, t.pixelBack, put);
-            }
+            for (; k < end; ++k)
+                t.PutRun(first ^ (k & 1), runs[k], put);
             continue;
         }
-        w.Put(t.triple[first ^ (k & 1)]);
-        t.Copy(pixel * runs[k] - 3, t.pixelBack, put);
+        t.PutRun(first ^ (k & 1), runs[k], put);
         ++k;
     }
     p->bitCount = w.BitCount();
 
-    // Adler-32's sums over the row alone, a run at a time: far from 2^64, so not reduced.
-    uint64_t a = 0, b = 0;
+    // Adler-32's sums over the row alone, each run's weighted sum raised by its sum for every
+    // byte after it: far from 2^64, so not reduced.
+    uint64_t a = 0, b = 0, after = static_cast<uint64_t>(pixel) * kRowPixels;
     for (int k = 0; k < count; ++k) {
-        const Rgb c = t.colours[first ^ (k & 1)];
-        const uint64_t n = static_cast<uint64_t>(runs[k]) * static_cast<uint64_t>(t.scale);
-        const uint64_t sum = c.r + c.g + c.b, weighted = 3u * c.r + 2u * c.g + c.b;
-        b += 3 * n * a + n * weighted + n * (n - 1) / 2 * 3 * sum;
-        a += n * sum;
+        const Tables::Run& r = t.run[first ^ (k & 1)][runs[k]];
+        after -= static_cast<uint64_t>(pixel * runs[k]);
+        b += r.weighted + r.sum * after;
+        a += r.sum;
     }
     p->sum = a;
     p->weighted = b;
