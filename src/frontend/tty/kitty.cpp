@@ -33,7 +33,9 @@ void AppendKittyBand(std::string* out, const uint8_t* bits, const PixelLayout& l
         *out += "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
     *out += "\x1b[" + std::to_string(top / l.cellH + 1) + ";" + std::to_string(l.x0 / l.cellW + 1) + "H";
     const size_t chunks = std::max<size_t>(1, (packed.size() + kChunkBytes - 1) / kChunkBytes);
-    out->reserve(out->size() + 128 + Base64Size(packed.size()) + chunks * 9);
+    // Room for this band without moving the frame's bands before it again for each one.
+    if (const size_t need = out->size() + 128 + Base64Size(packed.size()) + chunks * 9; need > out->capacity())
+        out->reserve(std::max(need, 2 * out->capacity()));
     const auto* from = reinterpret_cast<const uint8_t*>(packed.data());
     for (size_t at = 0; at < packed.size() || at == 0; at += kChunkBytes) {
         *out += "\x1b_G";

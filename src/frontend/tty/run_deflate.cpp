@@ -213,13 +213,17 @@ struct Tables {
     uint64_t rowCopyBits = 0;
     uint8_t distanceSymbol[512];     // of distances to 256, then of every 128 above
     int distanceBase[30], distanceExtra[30];
-    // A run of n screen pixels of a colour: its bits where they fit in one put (else none), how
-    // many they are, and what it adds to Adler-32's two sums over its row.
+    // A run of n screen pixels of a colour: its bits where they fit in one put (else none) and
+    // how many they are; and what it adds to Adler-32's two sums over its row.
     struct Run {
         Bits bits;
-        uint64_t cost = 0, sum = 0, weighted = 0;
+        uint32_t cost = 0;
     };
-    std::vector<Run> run[2];
+    struct Sums {
+        uint64_t sum = 0, weighted = 0;
+    };
+    Run run[2][kRowPixels + 1];
+    Sums sums[2][kRowPixels + 1];
 
     Bits Distance(int d) const
     {
@@ -283,17 +287,15 @@ Tables::Tables(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
     for (int k = 0; k < 2; ++k) {
         const Rgb v = colours[k];
         const uint64_t sum = v.r + v.g + v.b, weighted = 3u * v.r + 2u * v.g + v.b;
-        run[k].resize(kRowPixels + 1);
         for (int n = 1; n <= kRowPixels; ++n) {
             Run& r = run[k][n];
-            r.cost = static_cast<uint64_t>(triple[k].n) + CopyCost(3 * scale * n - 3, pixelBack);
+            r.cost = static_cast<uint32_t>(triple[k].n + CopyCost(3 * scale * n - 3, pixelBack));
             if (r.cost <= 56) {
                 r.bits = triple[k];
                 Copy(3 * scale * n - 3, pixelBack, [&r](Bits b) { r.bits = r.bits + b; });
             }
             const uint64_t pixels = static_cast<uint64_t>(n) * static_cast<uint64_t>(scale);
-            r.sum = pixels * sum;
-            r.weighted = pixels * weighted + pixels * (pixels - 1) / 2 * 3 * sum;
+            sums[k][n] = {pixels * sum, pixels * weighted + pixels * (pixels - 1) / 2 * 3 * sum};
         }
     }
 
@@ -358,12 +360,31 @@ const Tables& TablesFor(const Rgb colours[2], int scale)
     return *last;
 }
 
+// One screen row's bits as runs and pattern copies, and its checksum sums.
+struct PlannedRow {
+    std::unique_ptr<uint8_t[]> bits;
+    uint64_t bitCount = 0;
+    uint64_t sum = 0, weighted = 0;   // of its bytes, and of each byte times its place from the end
+};
+
 // The lengths of a screen row's runs, in screen pixels, the first of the colour of its first
-// pixel; returns how many.
-int RowRuns(const uint8_t* row, uint16_t* runs)
+// pixel; returns how many. Adler-32's sums over the row alone go to `p` on the way, each
+// run's own weighted sum raised by its sum for every byte after it (far from 2^64, so not
+// reduced).
+int RowRuns(const Tables& t, const uint8_t* row, uint16_t* runs, PlannedRow* p)
 {
+    const int first = row[0] >> 7;
+    const uint64_t pixel = 3 * static_cast<uint64_t>(t.scale);
+    uint64_t a = 0, b = 0, after = pixel * kRowPixels;
     int count = 0, start = 0;
-    uint64_t before = row[0] >> 7;   // the pixel left of the word's first
+    auto add = [&](int n) {
+        const Tables::Sums& s = t.sums[first ^ (count & 1)][n];
+        runs[count++] = static_cast<uint16_t>(n);
+        after -= pixel * static_cast<uint64_t>(n);
+        b += s.weighted + s.sum * after;
+        a += s.sum;
+    };
+    uint64_t before = static_cast<uint64_t>(first);   // the pixel left of the word's first
     for (int at = 0; at < kStride; at += 8) {
         // Pixel x of the word at bit x: each byte's bits reversed.
         uint64_t word;
@@ -374,26 +395,21 @@ int RowRuns(const uint8_t* row, uint16_t* runs)
         // A bit for each pixel that differs from the one on its left.
         for (uint64_t changes = word ^ (word << 1 | before); changes; changes &= changes - 1) {
             const int x = at * 8 + std::countr_zero(changes);
-            runs[count++] = static_cast<uint16_t>(x - start);
+            add(x - start);
             start = x;
         }
         before = word >> 63;
     }
-    runs[count++] = static_cast<uint16_t>(kRowPixels - start);
+    add(kRowPixels - start);
+    p->sum = a;
+    p->weighted = b;
     return count;
 }
-
-// One screen row's bits as runs and pattern copies, and its checksum sums.
-struct PlannedRow {
-    std::unique_ptr<uint8_t[]> bits;
-    uint64_t bitCount = 0;
-    uint64_t sum = 0, weighted = 0;   // of its bytes, and of each byte times its place from the end
-};
 
 void Plan(const Tables& t, const uint8_t* row, PlannedRow* p)
 {
     uint16_t runs[kRowPixels + 1];
-    const int count = RowRuns(row, runs), first = row[0] >> 7, pixel = 3 * t.scale;
+    const int count = RowRuns(t, row, runs, p), first = row[0] >> 7, pixel = 3 * t.scale;
     BitWriter w(p->bits.get());
     auto put = [&w](Bits b) { w.Put(b); };
     for (int k = 0; k < count;) {
@@ -423,17 +439,6 @@ void Plan(const Tables& t, const uint8_t* row, PlannedRow* p)
     }
     p->bitCount = w.BitCount();
 
-    // Adler-32's sums over the row alone, each run's weighted sum raised by its sum for every
-    // byte after it: far from 2^64, so not reduced.
-    uint64_t a = 0, b = 0, after = static_cast<uint64_t>(pixel) * kRowPixels;
-    for (int k = 0; k < count; ++k) {
-        const Tables::Run& r = t.run[first ^ (k & 1)][runs[k]];
-        after -= static_cast<uint64_t>(pixel * runs[k]);
-        b += r.weighted + r.sum * after;
-        a += r.sum;
-    }
-    p->sum = a;
-    p->weighted = b;
 }
 
 }  // namespace
