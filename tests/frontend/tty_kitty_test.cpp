@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -110,7 +111,7 @@ TEST(TtyKitty, DeflatedBandsInflateToThePixels)
         for (const Band& b : bands)
             for (const Rgb* colours : {lcdColours, crtColours, blackWhite, oneColour}) {
                 std::string packed = "before";
-                DeflatePicture(&packed, screen.data(), b.first, b.count, b.scale, colours);
+                PictureDeflater(screen.data(), b.scale, colours).Deflate(&packed, b.first, b.count);
                 ASSERT_EQ(packed.substr(0, 6), "before");
                 const std::string want = PlainPixels(screen, b.first, b.count, b.scale, colours);
                 const std::string got = Inflated(packed.substr(6), want.size());
@@ -118,6 +119,29 @@ TEST(TtyKitty, DeflatedBandsInflateToThePixels)
                                                    << b.count << ": does not inflate";
                 ASSERT_TRUE(got == want) << name << " at scale " << b.scale << " rows " << b.first << "+" << b.count;
             }
+}
+
+// The bands of one frame share the rows they plan: each still inflates to its own pixels, in
+// any order, a screen row split between two bands and rows alike far apart among them.
+TEST(TtyKitty, BandsOfOneFrameEachInflateToTheirPixels)
+{
+    const Palette palette = PaletteFor(true);
+    const Rgb colours[2] = {palette.off, palette.on};
+    for (const Screen& screen : {Golden("browse_selector.pbm"), Made(3), Made(5)})
+        for (const auto& [scale, band] : {std::pair{3, 20}, {2, 13}, {1, 17}, {4, 7}}) {
+            PictureDeflater deflater(screen.data(), scale, colours);
+            std::vector<int> firsts;
+            for (int first = 0; first < 200 * scale; first += band)
+                firsts.push_back(first);
+            std::rotate(firsts.begin(), firsts.begin() + static_cast<long>(firsts.size() / 3), firsts.end());
+            for (const int first : firsts) {
+                const int count = std::min(band, 200 * scale - first);
+                std::string packed;
+                deflater.Deflate(&packed, first, count);
+                const std::string want = PlainPixels(screen, first, count, scale, colours);
+                ASSERT_TRUE(Inflated(packed, want.size()) == want) << "scale " << scale << " rows " << first;
+            }
+        }
 }
 
 TEST(TtyKitty, Base64OfEveryLengthAndByte)
@@ -134,7 +158,7 @@ TEST(TtyKitty, Base64OfEveryLengthAndByte)
     std::string all;
     for (int n = 0; n < 3 * 256 + 2; ++n)
         all += static_cast<char>(n * 7 + n / 256);
-    for (size_t n = all.size() - 3; n <= all.size(); ++n) {
+    for (size_t n = 0; n <= all.size(); n += n < 40 ? 1 : 97) {
         std::string out;
         AppendBase64(&out, std::string_view(all).substr(0, n));
         EXPECT_EQ(out.size(), (n + 2) / 3 * 4);
@@ -151,7 +175,7 @@ TEST(TtyKitty, LargeBandsGoInChunksThatDecodeToTheImage)
     const Screen noise = Made(5);
     const int cellRow = l.y0 / l.cellH + 2, top = cellRow * l.cellH;
     std::string out;
-    AppendKittyBand(&out, noise.data(), l, PaletteFor(true), cellRow, false);
+    AppendKittyBands(&out, noise.data(), l, PaletteFor(true), {cellRow}, false);
     std::vector<std::string> controls, payloads;
     for (size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
         const size_t semi = out.find(';', at), end = out.find("\x1b\\", at);

@@ -163,6 +163,7 @@ void PixelCanvas::UpdateKitty(const uint8_t* bits, const PixelLayout& l, const s
     if (!valid_)
         AppendKittyClear(out);
     const int first = l.y0 / l.cellH, last = (l.y0 + kH * l.scale - 1) / l.cellH;
+    std::vector<int> cellRows;
     for (int c = first; c <= last; ++c) {
         // The screen rows the cell row shows.
         const int from = std::max(0, (c * l.cellH - l.y0) / l.scale);
@@ -171,8 +172,9 @@ void PixelCanvas::UpdateKitty(const uint8_t* bits, const PixelLayout& l, const s
         for (int y = from; y <= to && !any; ++y)
             any = changed[y];
         if (any)
-            AppendKittyBand(out, bits, l, palette_, c, valid_);
+            cellRows.push_back(c);
     }
+    AppendKittyBands(out, bits, l, palette_, cellRows, valid_);
 }
 
 void SixelRows(const PixelLayout& l, int* top, int* bottom)

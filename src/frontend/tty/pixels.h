@@ -50,10 +50,10 @@ void SixelRows(const PixelLayout& l, int* top, int* bottom);
 
 // The kitty picture is a stack of images, one a row of cells, each redrawn whole: a terminal
 // may keep only the last image placed from a cell (konsole), so no two start in one.
-// Places (or replaces) the image of the picture's part in cell row `cellRow`, moving the
-// cursor to it first.
-void AppendKittyBand(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p, int cellRow,
-                     bool replace);
+// Places (or replaces) the images of the picture's parts in the cell rows, moving the cursor
+// to each first.
+void AppendKittyBands(std::string* out, const uint8_t* bits, const PixelLayout& l, const Palette& p,
+                      const std::vector<int>& cellRows, bool replace);
 // Removes every image on the screen, as a new layout starts.
 void AppendKittyClear(std::string* out);
 

@@ -34,13 +34,24 @@ public:
         acc_ >>= n_ & ~7;
         n_ &= 7;
     }
-    // The bits another writer wrote from `from`.
+    // The bits another writer wrote from `from`, a word at a time shifted into place.
     void Append(const uint8_t* from, uint64_t bits)
     {
-        for (; bits >= 56; bits -= 56, from += 7) {
+        for (; bits >= 64; bits -= 64, from += 8) {
+            uint64_t w;
+            std::memcpy(&w, from, 8);
+            acc_ |= w << n_;
+            std::memcpy(base_ + pos_, &acc_, 8);
+            pos_ += 8;
+            acc_ = n_ ? w >> (64 - n_) : 0;
+            std::memcpy(base_ + pos_, &acc_, 8);   // the bits left are in the buffer too, as after a put
+        }
+        if (bits >= 56) {
             uint64_t w;
             std::memcpy(&w, from, 8);
             Put({w & ((uint64_t{1} << 56) - 1), 56});
+            bits -= 56;
+            from += 7;
         }
         if (bits) {
             uint64_t w;
@@ -199,8 +210,10 @@ void ExpectedCounts(const Rgb colours[2], int scale, std::vector<uint32_t>* lit,
         copies(kRowPixels * pixel, kRowPixels * pixel, 600);
 }
 
+}  // namespace
+
 // The code of a scale and two colours, with the block's header that sends it.
-struct Tables {
+struct DeflateCode {
     Rgb colours[2];
     int scale = 0;
     Bits lit[286], dist[30];
@@ -259,10 +272,10 @@ struct Tables {
         }
     }
 
-    Tables(const Rgb c[2], int s);
+    DeflateCode(const Rgb c[2], int s);
 };
 
-Tables::Tables(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
+DeflateCode::DeflateCode(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
 {
     std::vector<uint32_t> litCounts, distCounts;
     ExpectedCounts(colours, scale, &litCounts, &distCounts);
@@ -351,34 +364,29 @@ Tables::Tables(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
     }
 }
 
-const Tables& TablesFor(const Rgb colours[2], int scale)
+namespace {
+
+std::shared_ptr<const DeflateCode> CodeFor(const Rgb colours[2], int scale)
 {
     // A terminal keeps its scale and colours for a long time: one code at a time is enough.
-    thread_local std::unique_ptr<Tables> last;
+    thread_local std::shared_ptr<const DeflateCode> last;
     if (!last || last->scale != scale || !(last->colours[0] == colours[0]) || !(last->colours[1] == colours[1]))
-        last = std::make_unique<Tables>(colours, scale);
-    return *last;
+        last = std::make_shared<const DeflateCode>(colours, scale);
+    return last;
 }
 
-// One screen row's bits as runs and pattern copies, and its checksum sums.
-struct PlannedRow {
-    std::unique_ptr<uint8_t[]> bits;
-    uint64_t bitCount = 0;
-    uint64_t sum = 0, weighted = 0;   // of its bytes, and of each byte times its place from the end
-};
-
 // The lengths of a screen row's runs, in screen pixels, the first of the colour of its first
-// pixel; returns how many. Adler-32's sums over the row alone go to `p` on the way, each
-// run's own weighted sum raised by its sum for every byte after it (far from 2^64, so not
-// reduced).
-int RowRuns(const Tables& t, const uint8_t* row, uint16_t* runs, PlannedRow* p)
+// pixel; returns how many. Adler-32's sums over the row alone go to *sum and *weighted on the
+// way, each run's own weighted sum raised by its sum for every byte after it (far from 2^64,
+// so not reduced).
+int RowRuns(const DeflateCode& t, const uint8_t* row, uint16_t* runs, uint64_t* sum, uint64_t* weighted)
 {
     const int first = row[0] >> 7;
     const uint64_t pixel = 3 * static_cast<uint64_t>(t.scale);
     uint64_t a = 0, b = 0, after = pixel * kRowPixels;
     int count = 0, start = 0;
     auto add = [&](int n) {
-        const Tables::Sums& s = t.sums[first ^ (count & 1)][n];
+        const DeflateCode::Sums& s = t.sums[first ^ (count & 1)][n];
         runs[count++] = static_cast<uint16_t>(n);
         after -= pixel * static_cast<uint64_t>(n);
         b += s.weighted + s.sum * after;
@@ -401,16 +409,16 @@ int RowRuns(const Tables& t, const uint8_t* row, uint16_t* runs, PlannedRow* p)
         before = word >> 63;
     }
     add(kRowPixels - start);
-    p->sum = a;
-    p->weighted = b;
+    *sum = a;
+    *weighted = b;
     return count;
 }
 
-void Plan(const Tables& t, const uint8_t* row, PlannedRow* p)
+// A screen row's bits as runs and pattern copies, from `to`; returns how many bits.
+uint64_t PlanRow(const DeflateCode& t, const uint16_t* runs, int count, int first, uint8_t* to)
 {
-    uint16_t runs[kRowPixels + 1];
-    const int count = RowRuns(t, row, runs, p), first = row[0] >> 7, pixel = 3 * t.scale;
-    BitWriter w(p->bits.get());
+    const int pixel = 3 * t.scale;
+    BitWriter w(to);
     auto put = [&w](Bits b) { w.Put(b); };
     for (int k = 0; k < count;) {
         // Runs that repeat the two before them: one copy of that pattern, if shorter.
@@ -437,16 +445,66 @@ void Plan(const Tables& t, const uint8_t* row, PlannedRow* p)
         t.PutRun(first ^ (k & 1), runs[k], put);
         ++k;
     }
-    p->bitCount = w.BitCount();
-
+    return w.BitCount();
 }
+
+// Rows alike are found by it and then compared, so it need only spread them: each word times
+// an odd number of its own, added, not one after another.
+uint64_t Hash(const uint8_t* row)
+{
+    uint64_t h = 0;
+    for (int at = 0; at < kStride; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + at, 8);
+        h += word * (0x9E3779B97F4A7C15 + 2 * static_cast<uint64_t>(at));
+    }
+    return h ^ h >> 32;
+}
+
+constexpr int kScreenRows = 200, kSlots = 512;   // a power of two, well above the rows
 
 }  // namespace
 
-void DeflatePicture(std::string* out, const uint8_t* bits, int first, int count, int scale, const Rgb colours[2])
+PictureDeflater::PictureDeflater(const uint8_t* bits, int scale, const Rgb colours[2])
+    : bits_(bits), scale_(scale), code_(CodeFor(colours, scale)), planOf_(kScreenRows, -1), slots_(kSlots, -1)
 {
-    const Tables& t = TablesFor(colours, scale);
-    const uint64_t rowBytes = 3 * kRowPixels * static_cast<uint64_t>(scale);
+}
+
+PictureDeflater::~PictureDeflater() = default;
+
+int PictureDeflater::Planned(int y)
+{
+    if (planOf_[static_cast<size_t>(y)] >= 0)
+        return planOf_[static_cast<size_t>(y)];
+    const uint8_t* row = bits_ + static_cast<size_t>(y) * kStride;
+    size_t slot = Hash(row) & (kSlots - 1);
+    for (; slots_[slot] >= 0; slot = (slot + 1) & (kSlots - 1))
+        if (std::memcmp(plans_[static_cast<size_t>(slots_[slot])].row, row, kStride) == 0)
+            return planOf_[static_cast<size_t>(y)] = slots_[slot];
+    Row r;
+    r.row = row;
+    r.at = used_;
+    uint16_t runs[kRowPixels + 1];
+    const int count = RowRuns(*code_, row, runs, &r.sum, &r.weighted);
+    // Every put is at most 7 bytes: a literal pixel, or a copy piece, for each run and for every
+    // 258 bytes of the row; and a word's room past the end.
+    const size_t room = 7 * (2 * static_cast<size_t>(count) + 3 * kRowPixels * static_cast<size_t>(scale_) / kMaxCopy + 2) + 16;
+    if (size_ < used_ + room) {
+        size_ = std::max(used_ + room, 2 * size_);
+        std::unique_ptr<uint8_t[]> more(new uint8_t[size_]);
+        std::copy(store_.get(), store_.get() + used_, more.get());
+        store_ = std::move(more);
+    }
+    r.bitCount = PlanRow(*code_, runs, count, row[0] >> 7, store_.get() + used_);
+    used_ += static_cast<size_t>((r.bitCount + 7) / 8);
+    plans_.push_back(r);
+    return planOf_[static_cast<size_t>(y)] = slots_[slot] = static_cast<int>(plans_.size()) - 1;
+}
+
+void PictureDeflater::Deflate(std::string* out, int first, int count)
+{
+    const DeflateCode& t = *code_;
+    const uint64_t rowBytes = 3 * kRowPixels * static_cast<uint64_t>(scale_);
     const size_t start = out->size();
     out->resize(start + 2 + t.header.size() + static_cast<size_t>(count) * 64 + 64);
     uint8_t* base = reinterpret_cast<uint8_t*>(out->data()) + start;
@@ -464,27 +522,22 @@ void DeflatePicture(std::string* out, const uint8_t* bits, int first, int count,
     room(t.headerBits);
     w.Append(t.header.data(), t.headerBits);
 
-    PlannedRow row;
-    // Every put is at most 7 bytes: a literal pixel, or a copy piece, for each run and for every
-    // 258 bytes of the row.
-    row.bits.reset(new uint8_t[7 * (2 * (kRowPixels + 1) + rowBytes / kMaxCopy + 2) + 16]);
-    const uint8_t* planned = nullptr;
+    int above = -1;   // the plan of the terminal row above
     uint64_t a = 1, b = 0;   // Adler-32
     for (int i = 0; i < count; ++i) {
-        const uint8_t* screenRow = bits + static_cast<size_t>((first + i) / scale) * kStride;
-        const bool again = planned && (screenRow == planned || std::memcmp(screenRow, planned, kStride) == 0);
-        if (!again)
-            Plan(t, screenRow, &row);
-        planned = screenRow;
-        if (again && t.rowCopyBits && t.rowCopyBits < row.bitCount) {
+        const int plan = Planned((first + i) / scale_);
+        const Row& r = plans_[static_cast<size_t>(plan)];
+        // A row like the one above (alike rows share a plan) may go as a copy of it.
+        if (plan == above && t.rowCopyBits && t.rowCopyBits < r.bitCount) {
             room(t.rowCopyBits);
             w.Append(t.rowCopy.data(), t.rowCopyBits);
         } else {
-            room(row.bitCount);
-            w.Append(row.bits.get(), row.bitCount);
+            room(r.bitCount);
+            w.Append(store_.get() + r.at, r.bitCount);
         }
-        b = (b + rowBytes * a + row.weighted) % kAdlerBase;
-        a = (a + row.sum) % kAdlerBase;
+        above = plan;
+        b = (b + rowBytes * a + r.weighted) % kAdlerBase;
+        a = (a + r.sum) % kAdlerBase;
     }
     w.Put(t.lit[256]);   // the block's end
     w.Align();

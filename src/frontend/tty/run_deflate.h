@@ -1,16 +1,47 @@
-// A zlib stream of 24-bit pixels made from the two-colour screen at a whole scale, written
+// zlib streams of 24-bit pixels made from the two-colour screen at a whole scale, written
 // straight from its 1-bit rows without a compressor's search or the pixels themselves: a run
 // of one colour is one literal pixel and a copy of it, a row pattern that repeats with the
 // period of its last two runs (dotted lines, shadows) one copy, a terminal row that repeats the
 // one above a copy of that row, whichever is shorter; all with one code made for such pictures,
 // so that nothing is counted first. The kitty images are such pictures.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/palette.h"
 
-// Appends the zlib stream of the terminal rows [first, first + count) of the picture whose
-// 80-byte screen rows are `bits` (1 is ink), each screen pixel `scale` terminal pixels wide
-// and tall: an image of 640 * scale by `count` pixels, glass colours[0] and ink colours[1].
-void DeflatePicture(std::string* out, const uint8_t* bits, int first, int count, int scale, const Rgb colours[2]);
+struct DeflateCode;
+
+// The streams of parts of one picture, whose 80-byte screen rows are `bits` (1 is ink), each
+// screen pixel `scale` terminal pixels wide and tall, glass colours[0] and ink colours[1]: each
+// screen row is written out once for all the parts, and once for all the rows like it.
+class PictureDeflater {
+public:
+    PictureDeflater(const uint8_t* bits, int scale, const Rgb colours[2]);
+    ~PictureDeflater();
+    // Appends the stream of the terminal rows [first, first + count): an image of 640 * scale
+    // by `count` pixels.
+    void Deflate(std::string* out, int first, int count);
+
+private:
+    struct Row {
+        const uint8_t* row = nullptr;
+        size_t at = 0;                    // its bits in store_
+        uint64_t bitCount = 0;
+        uint64_t sum = 0, weighted = 0;   // Adler-32's: its bytes, each times its place from the end
+    };
+    // The plan of screen row y, made when first asked for.
+    int Planned(int y);
+
+    const uint8_t* bits_;
+    int scale_;
+    std::shared_ptr<const DeflateCode> code_;
+    std::vector<int> planOf_;   // each screen row's plan, -1 before it is made
+    std::vector<int> slots_;    // plans by their rows' hash, -1 for none
+    std::vector<Row> plans_;
+    std::unique_ptr<uint8_t[]> store_;   // the plans' bits
+    size_t used_ = 0, size_ = 0;
+};
