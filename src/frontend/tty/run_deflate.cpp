@@ -375,24 +375,64 @@ std::shared_ptr<const DeflateCode> CodeFor(const Rgb colours[2], int scale)
     return last;
 }
 
-// The lengths of a screen row's runs, in screen pixels, the first of the colour of its first
-// pixel; returns how many. Adler-32's sums over the row alone go to *sum and *weighted on the
-// way, each run's own weighted sum raised by its sum for every byte after it (far from 2^64,
-// so not reduced).
-int RowRuns(const DeflateCode& t, const uint8_t* row, uint16_t* runs, uint64_t* sum, uint64_t* weighted)
+// A screen row's bits, from `to`, as runs and copies of patterns, found as the colour changes
+// along it: runs that repeat the two before them alternate two lengths, so they are held back
+// as a count and written at their end as one copy of that pattern, or as runs where that is
+// shorter. Adler-32's sums over the row alone come on the way, each run's own weighted sum
+// raised by its sum for every byte after it (far from 2^64, so not reduced). Returns how many
+// bits.
+uint64_t PlanRow(const DeflateCode& t, const uint8_t* row, uint8_t* to, uint64_t* sum, uint64_t* weighted)
 {
-    const int first = row[0] >> 7;
-    const uint64_t pixel = 3 * static_cast<uint64_t>(t.scale);
-    uint64_t a = 0, b = 0, after = pixel * kRowPixels;
-    int count = 0, start = 0;
-    auto add = [&](int n) {
-        const DeflateCode::Sums& s = t.sums[first ^ (count & 1)][n];
-        runs[count++] = static_cast<uint16_t>(n);
-        after -= pixel * static_cast<uint64_t>(n);
+    const int first = row[0] >> 7, pixel = 3 * t.scale;
+    BitWriter w(to);
+    auto put = [&w](Bits b) { w.Put(b); };
+    uint64_t a = 0, b = 0, after = static_cast<uint64_t>(pixel) * kRowPixels;
+    int count = 0, before1 = -1, before2 = -1;   // the runs so far and the last two's lengths
+    int held = 0, heldFrom = 0, heldPixels = 0;  // the pattern held back, from its first run
+    uint64_t heldCost = 0;                       // its bits as runs
+    int pattern[2] = {0, 0};                     // its lengths, from its first run on
+    auto release = [&] {
+        const int period = pixel * (pattern[0] + pattern[1]);
+        if (period <= kWindow) {
+            const Bits distance = t.Distance(period);
+            if (t.CopyCost(pixel * heldPixels, distance) < heldCost) {
+                t.Copy(pixel * heldPixels, distance, put);
+                held = 0;
+                return;
+            }
+        }
+        for (int k = 0; k < held; ++k)
+            t.PutRun(first ^ ((heldFrom + k) & 1), pattern[k & 1], put);
+        held = 0;
+    };
+    auto run = [&](int n) {
+        const int colour = first ^ (count & 1);
+        const DeflateCode::Sums& s = t.sums[colour][n];
+        after -= static_cast<uint64_t>(pixel * n);
         b += s.weighted + s.sum * after;
         a += s.sum;
+        if (n == before2) {
+            if (!held) {
+                heldFrom = count;
+                pattern[0] = before2;
+                pattern[1] = before1;
+                heldPixels = 0;
+                heldCost = 0;
+            }
+            ++held;
+            heldPixels += n;
+            heldCost += t.run[colour][n].cost;
+        } else {
+            if (held)
+                release();
+            t.PutRun(colour, n, put);
+        }
+        before2 = before1;
+        before1 = n;
+        ++count;
     };
-    uint64_t before = static_cast<uint64_t>(first);   // the pixel left of the word's first
+    uint64_t left = static_cast<uint64_t>(first);   // the pixel left of the word's first
+    int start = 0;
     for (int at = 0; at < kStride; at += 8) {
         // Pixel x of the word at bit x: each byte's bits reversed.
         uint64_t word;
@@ -401,50 +441,18 @@ int RowRuns(const DeflateCode& t, const uint8_t* row, uint16_t* runs, uint64_t* 
         word = (word >> 2 & 0x3333333333333333) | (word & 0x3333333333333333) << 2;
         word = (word >> 1 & 0x5555555555555555) | (word & 0x5555555555555555) << 1;
         // A bit for each pixel that differs from the one on its left.
-        for (uint64_t changes = word ^ (word << 1 | before); changes; changes &= changes - 1) {
+        for (uint64_t changes = word ^ (word << 1 | left); changes; changes &= changes - 1) {
             const int x = at * 8 + std::countr_zero(changes);
-            add(x - start);
+            run(x - start);
             start = x;
         }
-        before = word >> 63;
+        left = word >> 63;
     }
-    add(kRowPixels - start);
+    run(kRowPixels - start);
+    if (held)
+        release();
     *sum = a;
     *weighted = b;
-    return count;
-}
-
-// A screen row's bits as runs and pattern copies, from `to`; returns how many bits.
-uint64_t PlanRow(const DeflateCode& t, const uint16_t* runs, int count, int first, uint8_t* to)
-{
-    const int pixel = 3 * t.scale;
-    BitWriter w(to);
-    auto put = [&w](Bits b) { w.Put(b); };
-    for (int k = 0; k < count;) {
-        // Runs that repeat the two before them: one copy of that pattern, if shorter.
-        if (k >= 2 && runs[k] == runs[k - 2]) {
-            int end = k, pixels = 0;
-            uint64_t asRuns = 0;
-            for (; end < count && runs[end] == runs[end - 2]; ++end) {
-                asRuns += t.run[first ^ (end & 1)][runs[end]].cost;
-                pixels += runs[end];
-            }
-            const int period = pixel * (runs[k - 2] + runs[k - 1]);
-            if (period <= kWindow) {
-                const Bits distance = t.Distance(period);
-                if (t.CopyCost(pixel * pixels, distance) < asRuns) {
-                    t.Copy(pixel * pixels, distance, put);
-                    k = end;
-                    continue;
-                }
-            }
-            for (; k < end; ++k)
-                t.PutRun(first ^ (k & 1), runs[k], put);
-            continue;
-        }
-        t.PutRun(first ^ (k & 1), runs[k], put);
-        ++k;
-    }
     return w.BitCount();
 }
 
@@ -484,18 +492,16 @@ int PictureDeflater::Planned(int y)
     Row r;
     r.row = row;
     r.at = used_;
-    uint16_t runs[kRowPixels + 1];
-    const int count = RowRuns(*code_, row, runs, &r.sum, &r.weighted);
     // Every put is at most 7 bytes: a literal pixel, or a copy piece, for each run and for every
     // 258 bytes of the row; and a word's room past the end.
-    const size_t room = 7 * (2 * static_cast<size_t>(count) + 3 * kRowPixels * static_cast<size_t>(scale_) / kMaxCopy + 2) + 16;
+    const size_t room = 7 * (2 * (kRowPixels + 1) + 3 * kRowPixels * static_cast<size_t>(scale_) / kMaxCopy + 2) + 16;
     if (size_ < used_ + room) {
         size_ = std::max(used_ + room, 2 * size_);
         std::unique_ptr<uint8_t[]> more(new uint8_t[size_]);
         std::copy(store_.get(), store_.get() + used_, more.get());
         store_ = std::move(more);
     }
-    r.bitCount = PlanRow(*code_, runs, count, row[0] >> 7, store_.get() + used_);
+    r.bitCount = PlanRow(*code_, row, store_.get() + used_, &r.sum, &r.weighted);
     used_ += static_cast<size_t>((r.bitCount + 7) / 8);
     plans_.push_back(r);
     return planOf_[static_cast<size_t>(y)] = slots_[slot] = static_cast<int>(plans_.size()) - 1;
