@@ -227,16 +227,16 @@ struct DeflateCode {
     uint8_t distanceSymbol[512];     // of distances to 256, then of every 128 above
     int distanceBase[30], distanceExtra[30];
     // A run of n screen pixels of a colour: its bits where they fit in one put (else none) and
-    // how many they are; and what it adds to Adler-32's two sums over its row.
+    // how many they are.
     struct Run {
         Bits bits;
         uint32_t cost = 0;
     };
-    struct Sums {
-        uint64_t sum = 0, weighted = 0;
-    };
     Run run[2][kRowPixels + 1];
-    Sums sums[2][kRowPixels + 1];
+    // For each byte of a screen row, the sum of its terminal bytes, and what its weights in
+    // Adler-32's second sum take off from the row's length times that sum, apart from the
+    // byte's place in the row.
+    uint64_t byteSum[256], byteLess[256];
 
     Bits Distance(int d) const
     {
@@ -297,9 +297,7 @@ DeflateCode::DeflateCode(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
     for (int k = 0; k < 512; ++k)
         distanceSymbol[k] = static_cast<uint8_t>(DistanceSymbol(k < 256 ? k + 1 : ((k - 256) << 7) + 1).symbol);
     pixelBack = Distance(3);
-    for (int k = 0; k < 2; ++k) {
-        const Rgb v = colours[k];
-        const uint64_t sum = v.r + v.g + v.b, weighted = 3u * v.r + 2u * v.g + v.b;
+    for (int k = 0; k < 2; ++k)
         for (int n = 1; n <= kRowPixels; ++n) {
             Run& r = run[k][n];
             r.cost = static_cast<uint32_t>(triple[k].n + CopyCost(3 * scale * n - 3, pixelBack));
@@ -307,8 +305,26 @@ DeflateCode::DeflateCode(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
                 r.bits = triple[k];
                 Copy(3 * scale * n - 3, pixelBack, [&r](Bits b) { r.bits = r.bits + b; });
             }
-            const uint64_t pixels = static_cast<uint64_t>(n) * static_cast<uint64_t>(scale);
-            sums[k][n] = {pixels * sum, pixels * weighted + pixels * (pixels - 1) / 2 * 3 * sum};
+        }
+    // A screen pixel of colour c at x is the bytes v[j % 3] at 3 * scale * x + j: their sum is
+    // P = scale * (r + g + b) and they add (L - 3 * scale * x) * P - Q to the second sum, Q the
+    // sum of j * v[j % 3]. Over a byte's eight pixels, x = 8i + j: (L - 24 * scale * i) * the
+    // byte's sum, less 3 * scale * the sum of j * P and the sum of Q.
+    const uint64_t k3 = 3 * static_cast<uint64_t>(scale);
+    uint64_t sumOf[2], lessOf[2];
+    for (int k = 0; k < 2; ++k) {
+        const uint64_t v[3] = {colours[k].r, colours[k].g, colours[k].b};
+        sumOf[k] = k3 / 3 * (v[0] + v[1] + v[2]);
+        lessOf[k] = 0;
+        for (uint64_t j = 0; j < k3; ++j)
+            lessOf[k] += j * v[j % 3];
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        byteSum[byte] = byteLess[byte] = 0;
+        for (int j = 0; j < 8; ++j) {
+            const int c = byte >> (7 - j) & 1;
+            byteSum[byte] += sumOf[c];
+            byteLess[byte] += k3 * static_cast<uint64_t>(j) * sumOf[c] + lessOf[c];
         }
     }
 
@@ -375,53 +391,52 @@ std::shared_ptr<const DeflateCode> CodeFor(const Rgb colours[2], int scale)
     return last;
 }
 
+// Adler-32's two sums over a screen row's terminal bytes alone: far from 2^64, so not reduced.
+void RowSums(const DeflateCode& t, const uint8_t* row, uint64_t* sum, uint64_t* weighted)
+{
+    uint64_t all = 0, placed = 0, less = 0;
+    for (int i = 0; i < kStride; ++i) {
+        all += t.byteSum[row[i]];
+        placed += static_cast<uint64_t>(i) * t.byteSum[row[i]];
+        less += t.byteLess[row[i]];
+    }
+    const uint64_t s = static_cast<uint64_t>(t.scale);
+    *sum = all;
+    *weighted = 3 * kRowPixels * s * all - 24 * s * placed - less;
+}
+
 // A screen row's bits, from `to`, as runs and copies of patterns, found as the colour changes
 // along it: runs that repeat the two before them alternate two lengths, so they are held back
 // as a count and written at their end as one copy of that pattern, or as runs where that is
-// shorter. Adler-32's sums over the row alone come on the way, each run's own weighted sum
-// raised by its sum for every byte after it (far from 2^64, so not reduced). Returns how many
-// bits.
-uint64_t PlanRow(const DeflateCode& t, const uint8_t* row, uint8_t* to, uint64_t* sum, uint64_t* weighted)
+// shorter. Returns how many bits.
+uint64_t PlanRow(const DeflateCode& t, const uint8_t* row, uint8_t* to)
 {
-    const int first = row[0] >> 7, pixel = 3 * t.scale;
+    const int pixel = 3 * t.scale;
     BitWriter w(to);
     auto put = [&w](Bits b) { w.Put(b); };
-    uint64_t a = 0, b = 0, after = static_cast<uint64_t>(pixel) * kRowPixels;
-    int count = 0, before1 = -1, before2 = -1;   // the runs so far and the last two's lengths
-    int held = 0, heldFrom = 0, heldPixels = 0;  // the pattern held back, from its first run
-    uint64_t heldCost = 0;                       // its bits as runs
-    int pattern[2] = {0, 0};                     // its lengths, from its first run on
-    auto release = [&] {
-        const int period = pixel * (pattern[0] + pattern[1]);
+    // The next run's colour, the last two runs' lengths, and how many runs are held back: they
+    // alternate the lengths of the two before them, ending with before1.
+    int colour = row[0] >> 7, before1 = -1, before2 = -1, held = 0;
+    auto release = [&]() __attribute__((always_inline)) {
+        const int c = colour ^ (held & 1), p0 = held & 1 ? before1 : before2, p1 = held & 1 ? before2 : before1;
+        const int pairs = held / 2, pixels = pairs * (p0 + p1) + (held & 1) * p0, period = pixel * (p0 + p1);
         if (period <= kWindow) {
+            const uint64_t asRuns = static_cast<uint64_t>(pairs) * (t.run[c][p0].cost + t.run[c ^ 1][p1].cost) +
+                                    static_cast<uint64_t>(held & 1) * t.run[c][p0].cost;
             const Bits distance = t.Distance(period);
-            if (t.CopyCost(pixel * heldPixels, distance) < heldCost) {
-                t.Copy(pixel * heldPixels, distance, put);
+            if (t.CopyCost(pixel * pixels, distance) < asRuns) {
+                t.Copy(pixel * pixels, distance, put);
                 held = 0;
                 return;
             }
         }
         for (int k = 0; k < held; ++k)
-            t.PutRun(first ^ ((heldFrom + k) & 1), pattern[k & 1], put);
+            t.PutRun(c ^ (k & 1), k & 1 ? p1 : p0, put);
         held = 0;
     };
-    auto run = [&](int n) {
-        const int colour = first ^ (count & 1);
-        const DeflateCode::Sums& s = t.sums[colour][n];
-        after -= static_cast<uint64_t>(pixel * n);
-        b += s.weighted + s.sum * after;
-        a += s.sum;
+    auto run = [&](int n) __attribute__((always_inline)) {
         if (n == before2) {
-            if (!held) {
-                heldFrom = count;
-                pattern[0] = before2;
-                pattern[1] = before1;
-                heldPixels = 0;
-                heldCost = 0;
-            }
             ++held;
-            heldPixels += n;
-            heldCost += t.run[colour][n].cost;
         } else {
             if (held)
                 release();
@@ -429,9 +444,9 @@ uint64_t PlanRow(const DeflateCode& t, const uint8_t* row, uint8_t* to, uint64_t
         }
         before2 = before1;
         before1 = n;
-        ++count;
+        colour ^= 1;
     };
-    uint64_t left = static_cast<uint64_t>(first);   // the pixel left of the word's first
+    uint64_t left = static_cast<uint64_t>(row[0] >> 7);   // the pixel left of the word's first
     int start = 0;
     for (int at = 0; at < kStride; at += 8) {
         // Pixel x of the word at bit x: each byte's bits reversed.
@@ -451,8 +466,6 @@ uint64_t PlanRow(const DeflateCode& t, const uint8_t* row, uint8_t* to, uint64_t
     run(kRowPixels - start);
     if (held)
         release();
-    *sum = a;
-    *weighted = b;
     return w.BitCount();
 }
 
@@ -501,7 +514,8 @@ int PictureDeflater::Planned(int y)
         std::copy(store_.get(), store_.get() + used_, more.get());
         store_ = std::move(more);
     }
-    r.bitCount = PlanRow(*code_, row, store_.get() + used_, &r.sum, &r.weighted);
+    r.bitCount = PlanRow(*code_, row, store_.get() + used_);
+    RowSums(*code_, row, &r.sum, &r.weighted);
     used_ += static_cast<size_t>((r.bitCount + 7) / 8);
     plans_.push_back(r);
     return planOf_[static_cast<size_t>(y)] = slots_[slot] = static_cast<int>(plans_.size()) - 1;
