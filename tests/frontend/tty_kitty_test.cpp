@@ -111,7 +111,9 @@ TEST(TtyKitty, DeflatedBandsInflateToThePixels)
         for (const Band& b : bands)
             for (const Rgb* colours : {lcdColours, crtColours, blackWhite, oneColour}) {
                 std::string packed = "before";
-                PictureDeflater(screen.data(), b.scale, colours).Deflate(&packed, b.first, b.count);
+                PictureDeflater deflater(b.scale, colours);
+                deflater.Start(screen.data());
+                deflater.Deflate(&packed, b.first, b.count);
                 ASSERT_EQ(packed.substr(0, 6), "before");
                 const std::string want = PlainPixels(screen, b.first, b.count, b.scale, colours);
                 const std::string got = Inflated(packed.substr(6), want.size());
@@ -121,15 +123,19 @@ TEST(TtyKitty, DeflatedBandsInflateToThePixels)
             }
 }
 
-// The bands of one frame share the rows they plan: each still inflates to its own pixels, in
-// any order, a screen row split between two bands and rows alike far apart among them.
-TEST(TtyKitty, BandsOfOneFrameEachInflateToTheirPixels)
+// The bands of one frame share the rows they plan, and one deflater goes from frame to frame
+// over a screen changed in place: each band still inflates to its own pixels, in any order, a
+// screen row split between two bands and rows alike far apart among them.
+TEST(TtyKitty, BandsOfFramesEachInflateToTheirPixels)
 {
     const Palette palette = PaletteFor(true);
     const Rgb colours[2] = {palette.off, palette.on};
-    for (const Screen& screen : {Golden("browse_selector.pbm"), Made(3), Made(5)})
-        for (const auto& [scale, band] : {std::pair{3, 20}, {2, 13}, {1, 17}, {4, 7}}) {
-            PictureDeflater deflater(screen.data(), scale, colours);
+    for (const auto& [scale, band] : {std::pair{3, 20}, {2, 13}, {1, 17}, {4, 7}}) {
+        PictureDeflater deflater(scale, colours);
+        Screen shown;
+        for (const Screen& screen : {Golden("browse_selector.pbm"), Made(3), Golden("settings_dialog.pbm"), Made(5)}) {
+            shown = screen;
+            deflater.Start(shown.data());
             std::vector<int> firsts;
             for (int first = 0; first < 200 * scale; first += band)
                 firsts.push_back(first);
@@ -142,6 +148,7 @@ TEST(TtyKitty, BandsOfOneFrameEachInflateToTheirPixels)
                 ASSERT_TRUE(Inflated(packed, want.size()) == want) << "scale " << scale << " rows " << first;
             }
         }
+    }
 }
 
 TEST(TtyKitty, Base64OfEveryLengthAndByte)

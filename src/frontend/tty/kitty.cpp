@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,14 +48,18 @@ void AppendKittyBands(std::string* out, const uint8_t* bits, const PixelLayout& 
                       const std::vector<int>& cellRows, bool replace)
 {
     const Rgb colours[2] = {p.off, p.on};
-    PictureDeflater deflater(bits, l.scale, colours);
+    // Kept from frame to frame for its code and its room.
+    thread_local std::unique_ptr<PictureDeflater> deflater;
+    if (!deflater || !deflater->Makes(l.scale, colours))
+        deflater = std::make_unique<PictureDeflater>(l.scale, colours);
+    deflater->Start(bits);
     thread_local std::string packed;   // kept for its room
     for (const int cellRow : cellRows) {
         const int id = kFirstImageId + cellRow;
         const int top = std::max(l.y0, cellRow * l.cellH);
         const int h = std::min(l.y0 + 200 * l.scale, (cellRow + 1) * l.cellH) - top;
         packed.clear();
-        deflater.Deflate(&packed, top - l.y0, h);
+        deflater->Deflate(&packed, top - l.y0, h);
 
         const size_t chunks = std::max<size_t>(1, (packed.size() + kChunkBytes - 1) / kChunkBytes);
         // Room for this band without moving the bands before it again for each one.

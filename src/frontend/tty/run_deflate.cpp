@@ -486,12 +486,27 @@ constexpr int kScreenRows = 200, kSlots = 512;   // a power of two, well above t
 
 }  // namespace
 
-PictureDeflater::PictureDeflater(const uint8_t* bits, int scale, const Rgb colours[2])
-    : bits_(bits), scale_(scale), code_(CodeFor(colours, scale)), planOf_(kScreenRows, -1), slots_(kSlots, -1)
+PictureDeflater::PictureDeflater(int scale, const Rgb colours[2])
+    : scale_(scale), colours_{colours[0], colours[1]}, code_(CodeFor(colours, scale)), planOf_(kScreenRows, -1),
+      slots_(kSlots, -1)
 {
 }
 
 PictureDeflater::~PictureDeflater() = default;
+
+bool PictureDeflater::Makes(int scale, const Rgb colours[2]) const
+{
+    return scale == scale_ && colours[0] == colours_[0] && colours[1] == colours_[1];
+}
+
+void PictureDeflater::Start(const uint8_t* bits)
+{
+    bits_ = bits;
+    std::fill(planOf_.begin(), planOf_.end(), -1);
+    std::fill(slots_.begin(), slots_.end(), -1);
+    plans_.clear();
+    used_ = 0;   // the store keeps its room
+}
 
 int PictureDeflater::Planned(int y)
 {

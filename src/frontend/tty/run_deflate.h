@@ -15,15 +15,18 @@
 
 struct DeflateCode;
 
-// The streams of parts of one picture, whose 80-byte screen rows are `bits` (1 is ink), each
+// The streams of parts of pictures whose 80-byte screen rows are `bits` (1 is ink), each
 // screen pixel `scale` terminal pixels wide and tall, glass colours[0] and ink colours[1]: each
-// screen row is written out once for all the parts, and once for all the rows like it.
+// screen row of a picture is written out once for all its parts and all the rows like it.
 class PictureDeflater {
 public:
-    PictureDeflater(const uint8_t* bits, int scale, const Rgb colours[2]);
+    PictureDeflater(int scale, const Rgb colours[2]);
     ~PictureDeflater();
-    // Appends the stream of the terminal rows [first, first + count): an image of 640 * scale
-    // by `count` pixels.
+    bool Makes(int scale, const Rgb colours[2]) const;
+    // The next picture, read from `bits` until the next.
+    void Start(const uint8_t* bits);
+    // Appends the stream of the picture's terminal rows [first, first + count): an image of
+    // 640 * scale by `count` pixels.
     void Deflate(std::string* out, int first, int count);
 
 private:
@@ -36,12 +39,13 @@ private:
     // The plan of screen row y, made when first asked for.
     int Planned(int y);
 
-    const uint8_t* bits_;
+    const uint8_t* bits_ = nullptr;
     int scale_;
+    Rgb colours_[2];
     std::shared_ptr<const DeflateCode> code_;
     std::vector<int> planOf_;   // each screen row's plan, -1 before it is made
     std::vector<int> slots_;    // plans by their rows' hash, -1 for none
     std::vector<Row> plans_;
-    std::unique_ptr<uint8_t[]> store_;   // the plans' bits
+    std::unique_ptr<uint8_t[]> store_;   // the plans' bits, kept from picture to picture for its room
     size_t used_ = 0, size_ = 0;
 };
