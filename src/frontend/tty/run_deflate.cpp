@@ -23,14 +23,18 @@ Bits operator+(Bits a, Bits b) { return {a.v | b.v << a.n, a.n + b.n}; }
 // Bits to a buffer a word at a time: the buffer needs 8 bytes of room past the last one used.
 class BitWriter {
 public:
-    explicit BitWriter(uint8_t* base) : base_(base) {}
-    void Rebase(uint8_t* base) { base_ = base; }
+    explicit BitWriter(uint8_t* base) : base_(base), at_(base) {}
+    void Rebase(uint8_t* base)
+    {
+        at_ = base + (at_ - base_);
+        base_ = base;
+    }
     void Put(Bits b)
     {
         acc_ |= b.v << n_;
         n_ += b.n;
-        std::memcpy(base_ + pos_, &acc_, 8);
-        pos_ += static_cast<size_t>(n_ >> 3);
+        std::memcpy(at_, &acc_, 8);
+        at_ += n_ >> 3;
         acc_ >>= n_ & ~7;
         n_ &= 7;
     }
@@ -41,10 +45,10 @@ public:
             uint64_t w;
             std::memcpy(&w, from, 8);
             acc_ |= w << n_;
-            std::memcpy(base_ + pos_, &acc_, 8);
-            pos_ += 8;
+            std::memcpy(at_, &acc_, 8);
+            at_ += 8;
             acc_ = n_ ? w >> (64 - n_) : 0;
-            std::memcpy(base_ + pos_, &acc_, 8);   // the bits left are in the buffer too, as after a put
+            std::memcpy(at_, &acc_, 8);   // the bits left are in the buffer too, as after a put
         }
         if (bits >= 56) {
             uint64_t w;
@@ -59,19 +63,19 @@ public:
             Put({w & ((uint64_t{1} << bits) - 1), static_cast<int>(bits)});
         }
     }
-    uint64_t BitCount() const { return pos_ * 8 + static_cast<uint64_t>(n_); }
-    size_t ByteCount() const { return pos_ + (n_ > 0); }
+    uint64_t BitCount() const { return static_cast<uint64_t>(at_ - base_) * 8 + static_cast<uint64_t>(n_); }
+    size_t ByteCount() const { return static_cast<size_t>(at_ - base_) + (n_ > 0); }
     // To the next whole byte.
     void Align()
     {
-        pos_ = ByteCount();
+        at_ += n_ > 0;
         acc_ = 0;
         n_ = 0;
     }
 
 private:
     uint8_t* base_;
-    size_t pos_ = 0;
+    uint8_t* at_;
     uint64_t acc_ = 0;
     int n_ = 0;
 };
@@ -229,8 +233,8 @@ struct DeflateCode {
     // A run of n screen pixels of a colour: its bits where they fit in one put (else none) and
     // how many they are.
     struct Run {
-        Bits bits;
-        uint32_t cost = 0;
+        uint64_t v = 0;   // the bits, `n` of them (0: more than one put takes)
+        uint32_t n = 0, cost = 0;
     };
     Run run[2][kRowPixels + 1];
     // For each byte of a screen row, the sum of its terminal bytes, and what its weights in
@@ -264,8 +268,8 @@ struct DeflateCode {
     void PutRun(int colour, int n, Put put) const
     {
         const Run& r = run[colour][n];
-        if (r.bits.n) {
-            put(r.bits);
+        if (r.n) {
+            put(Bits{r.v, static_cast<int>(r.n)});
         } else {
             put(triple[colour]);
             Copy(3 * scale * n - 3, pixelBack, put);
@@ -302,8 +306,10 @@ DeflateCode::DeflateCode(const Rgb c[2], int s) : colours{c[0], c[1]}, scale(s)
             Run& r = run[k][n];
             r.cost = static_cast<uint32_t>(triple[k].n + CopyCost(3 * scale * n - 3, pixelBack));
             if (r.cost <= 56) {
-                r.bits = triple[k];
-                Copy(3 * scale * n - 3, pixelBack, [&r](Bits b) { r.bits = r.bits + b; });
+                Bits bits = triple[k];
+                Copy(3 * scale * n - 3, pixelBack, [&bits](Bits b) { bits = bits + b; });
+                r.v = bits.v;
+                r.n = static_cast<uint32_t>(bits.n);
             }
         }
     // A screen pixel of colour c at x is the bytes v[j % 3] at 3 * scale * x + j: their sum is
