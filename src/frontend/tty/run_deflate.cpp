@@ -563,10 +563,14 @@ void PictureDeflater::Deflate(std::string* out, int first, int count)
     room(t.headerBits);
     w.Append(t.header.data(), t.headerBits);
 
-    int above = -1;   // the plan of the terminal row above
-    uint64_t a = 1, b = 0;   // Adler-32
+    int above = -1, y = -1, plan = -1;   // the plan of the terminal row above, and of screen row y
+    // Adler-32's sums, reduced only when near the top of their words: a row adds far less.
+    uint64_t a = 1, b = 0;
     for (int i = 0; i < count; ++i) {
-        const int plan = Planned((first + i) / scale_);
+        if ((first + i) / scale_ != y) {
+            y = (first + i) / scale_;
+            plan = Planned(y);
+        }
         const Row& r = plans_[static_cast<size_t>(plan)];
         // A row like the one above (alike rows share a plan) may go as a copy of it.
         if (plan == above && t.rowCopyBits && t.rowCopyBits < r.bitCount) {
@@ -577,9 +581,15 @@ void PictureDeflater::Deflate(std::string* out, int first, int count)
             w.Append(store_.get() + r.at, r.bitCount);
         }
         above = plan;
-        b = (b + rowBytes * a + r.weighted) % kAdlerBase;
-        a = (a + r.sum) % kAdlerBase;
+        b += rowBytes * a + r.weighted;
+        a += r.sum;
+        if (a >> 32)
+            a %= kAdlerBase;
+        if (b >> 62)
+            b %= kAdlerBase;
     }
+    a %= kAdlerBase;
+    b %= kAdlerBase;
     w.Put(t.lit[256]);   // the block's end
     w.Align();
     const size_t end = start + 2 + w.ByteCount();
