@@ -13,7 +13,9 @@
 
 #include "frontend/palette.h"
 
-struct DeflateCode;
+namespace rundeflate {
+struct Code;
+}
 
 // The streams of parts of pictures whose 80-byte screen rows are `bits` (1 is ink), each
 // screen pixel `scale` terminal pixels wide and tall, glass colours[0] and ink colours[1]: each
@@ -42,7 +44,7 @@ private:
     const uint8_t* bits_ = nullptr;
     int scale_;
     Rgb colours_[2];
-    std::shared_ptr<const DeflateCode> code_;
+    std::shared_ptr<const rundeflate::Code> code_;
     std::vector<int> planOf_;   // each screen row's plan, -1 before it is made
     std::vector<int> slots_;    // plans by their rows' hash, -1 for none
     std::vector<Row> plans_;
