@@ -45,13 +45,15 @@ public:
     // The bits another writer wrote from `from`, a word at a time shifted into place.
     void Append(const uint8_t* from, uint64_t bits)
     {
-        for (; bits >= 64; bits -= 64, from += 8) {
-            uint64_t w;
-            std::memcpy(&w, from, 8);
-            acc_ |= w << n_;
-            std::memcpy(at_, &acc_, 8);
-            at_ += 8;
-            acc_ = n_ ? w >> (64 - n_) : 0;
+        if (bits >= 64) {
+            for (; bits >= 64; bits -= 64, from += 8) {
+                uint64_t w;
+                std::memcpy(&w, from, 8);
+                acc_ |= w << n_;
+                std::memcpy(at_, &acc_, 8);
+                at_ += 8;
+                acc_ = w >> 1 >> (63 - n_);   // the top n_ bits, none for n_ 0
+            }
             std::memcpy(at_, &acc_, 8);   // the bits left are in the buffer too, as after a put
         }
         if (bits >= 56) {
