@@ -54,8 +54,6 @@ void AppendKittyBands(std::string* out, const uint8_t* bits, const PixelLayout& 
         deflater = std::make_unique<PictureDeflater>(l.scale, colours);
     deflater->Start(bits);
     thread_local std::string packed;   // kept for its room
-    // Room for most frames at once: a band takes a few kilobytes.
-    out->reserve(out->size() + 2048 * cellRows.size());
     for (const int cellRow : cellRows) {
         const int id = kFirstImageId + cellRow;
         const int top = std::max(l.y0, cellRow * l.cellH);
