@@ -13,10 +13,20 @@ namespace {
 void RowSums(const Code& t, const uint8_t* row, uint64_t* sum, uint64_t* weighted)
 {
     uint64_t all = 0, placed = 0, less = 0;
-    for (int i = 0; i < kStride; ++i) {
-        all += t.byteSum[row[i]];
-        placed += static_cast<uint64_t>(i) * t.byteSum[row[i]];
-        less += t.byteLess[row[i]];
+    for (int at = 0; at < kStride; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, row + at, 8);
+        if (word == 0 || ~word == 0) {   // eight bytes of glass, or of ink, at once
+            all += 8 * t.byteSum[row[at]];
+            placed += static_cast<uint64_t>(8 * at + 28) * t.byteSum[row[at]];
+            less += 8 * t.byteLess[row[at]];
+            continue;
+        }
+        for (int i = at; i < at + 8; ++i) {
+            all += t.byteSum[row[i]];
+            placed += static_cast<uint64_t>(i) * t.byteSum[row[i]];
+            less += t.byteLess[row[i]];
+        }
     }
     const uint64_t s = static_cast<uint64_t>(t.scale);
     *sum = all;
