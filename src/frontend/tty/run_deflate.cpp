@@ -84,12 +84,19 @@ uint64_t PlanRow(const Code& t, const uint8_t* row, uint8_t* to)
         word = (word >> 2 & 0x3333333333333333) | (word & 0x3333333333333333) << 2;
         word = (word >> 1 & 0x5555555555555555) | (word & 0x5555555555555555) << 1;
         // A bit for each pixel that differs from the one on its left.
-        for (uint64_t changes = word ^ (word << 1 | left); changes; changes &= changes - 1) {
+        uint64_t changes = word ^ (word << 1 | left);
+        left = word >> 63;
+        if (~changes == 0 && start == at * 8 - 1 && before1 == 1 && before2 == 1) {
+            // A dotted line that goes on: 64 runs of one pixel, all held back.
+            held += 64;
+            start = at * 8 + 63;
+            continue;
+        }
+        for (; changes; changes &= changes - 1) {
             const int x = at * 8 + std::countr_zero(changes);
             run(x - start);
             start = x;
         }
-        left = word >> 63;
     }
     run(kRowPixels - start);
     if (held)
