@@ -22,7 +22,6 @@ typeindex typeinfo unordered_map unordered_set utility valarray variant vector v
 library_allowed() {
   case "$1:$2" in
     src/frontend/sdl:SDL.h | src/frontend/sdl:png.h) return 0 ;;
-    src/frontend/tty:zlib.h) return 0 ;;
     src/frontend/web:emscripten.h) return 0 ;;
     src/machine/screen:png.h) return 0 ;;
   esac
