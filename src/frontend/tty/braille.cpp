@@ -9,6 +9,8 @@
 namespace {
 constexpr int kStride = 80;
 constexpr int kRowBytes = 4 * kStride;   // the pixels of a row of cells
+// Four cells' dots and a character's bytes are words, the first in memory in the lowest byte.
+static_assert(std::endian::native == std::endian::little);
 
 // Braille numbers its dots down the left column (1, 2, 3, then 7) and the right one
 // (4, 5, 6, then 8), a layout kept from the six-dot cell.
@@ -50,12 +52,7 @@ void BrailleRowDots(const uint8_t* bits, int row, uint8_t* dots)
     const uint8_t* p = bits + row * 4 * kStride;
     for (int i = 0; i < kStride; ++i) {
         const uint32_t four = FourCells(p, i);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(dots + 4 * i, &four, 4);
-        } else {
-            for (int k = 0; k < 4; ++k)
-                dots[4 * i + k] = static_cast<uint8_t>(four >> (8 * k));
-        }
+        std::memcpy(dots + 4 * i, &four, 4);
     }
 }
 
@@ -105,11 +102,6 @@ using Cells = std::array<uint64_t, kWords>;
 Cells Differing(const uint8_t* a, const uint8_t* b)
 {
     Cells differ{};
-    if constexpr (std::endian::native != std::endian::little) {
-        for (int c = 0; c < kBrailleCols; ++c)
-            differ[c / 64] |= static_cast<uint64_t>(a[c] != b[c]) << (c % 64);
-        return differ;
-    }
     for (int c = 0; c < kBrailleCols; c += 8) {
         uint64_t x, y;
         std::memcpy(&x, a + c, 8);
@@ -120,18 +112,6 @@ Cells Differing(const uint8_t* a, const uint8_t* b)
         differ[c / 64] |= ((top >> 7) * 0x0102040810204080 >> 56) << (c % 64);
     }
     return differ;
-}
-
-// Cell c of the result is cell c - k of the set (0 < |k| < 64), none where that is off the row.
-Cells Shifted(const Cells& set, int k)
-{
-    Cells r{};
-    for (int i = 0; i < kWords; ++i)
-        if (k > 0)
-            r[i] = set[i] << k | (i > 0 ? set[i - 1] >> (64 - k) : 0);
-        else
-            r[i] = set[i] >> -k | (i + 1 < kWords ? set[i + 1] << (64 + k) : 0);
-    return r;
 }
 
 // The first cell from `from` on that is in the set (`in`) or not in it; kBrailleCols if none.
@@ -186,32 +166,29 @@ void BrailleCanvas::Update(const uint8_t* bits, int left, int top, std::string* 
         std::memcpy(known, rowBits, kRowBytes);
         BrailleRowDots(bits, row, rowDots);
         uint8_t* shown = &shown_[static_cast<size_t>(row) * kBrailleCols];
-        // The cells to write: those that change, and one or two unchanged between two that
-        // do, which are cheaper written again than jumped over.
-        Cells write;
-        if (rowKnown_[row]) {
-            const Cells changed = Differing(rowDots, shown);
-            const Cells before1 = Shifted(changed, 1), before2 = Shifted(changed, 2);
-            const Cells after1 = Shifted(changed, -1), after2 = Shifted(changed, -2);
-            for (int i = 0; i < kWords; ++i)
-                write[i] = changed[i] | (before1[i] & (after1[i] | after2[i])) | (before2[i] & after1[i]);
-        } else {
-            write.fill(~uint64_t{0});
-        }
+        Cells changed;
+        if (rowKnown_[row])
+            changed = Differing(rowDots, shown);
+        else
+            changed.fill(~uint64_t{0});
         rowKnown_[row] = true;
         std::memcpy(shown, rowDots, kBrailleCols);
         char* p = buf;
-        for (int col = Next(write, 0, true); col < kBrailleCols; col = Next(write, col, true)) {
-            p = PutMoveTo(p, left + col, top + row);
-            for (const int end = Next(write, col, false); col < end; ++col) {
-                if constexpr (std::endian::native == std::endian::little) {
-                    // A word a character, of which three bytes are kept: the buffer has room.
-                    std::memcpy(p, &kUtf8.of[rowDots[col]], 4);
-                    p += 3;
-                } else {
-                    p = PutBraille(p, rowDots[col]);
-                }
+        for (int col = Next(changed, 0, true); col < kBrailleCols;) {
+            // One or two unchanged cells between two changed ones are cheaper written again
+            // than jumped over.
+            int end = Next(changed, col, false), next = Next(changed, end, true);
+            while (next < kBrailleCols && next - end <= 2) {
+                end = Next(changed, next, false);
+                next = Next(changed, end, true);
             }
+            p = PutMoveTo(p, left + col, top + row);
+            for (; col < end; ++col) {
+                // A word a character, of which three bytes are kept: the buffer has room.
+                std::memcpy(p, &kUtf8.of[rowDots[col]], 4);
+                p += 3;
+            }
+            col = next;
         }
         out->append(buf, p);
     }
