@@ -190,6 +190,52 @@ TEST(TtyBraille, ShortGapsAreWrittenAgainLongOnesJumped)
     }
 }
 
+// After each update the terminal shows the picture the screen holds, whatever changed: a pixel
+// at a cell's edge, in the last column or row, at a 64-cell boundary, one cleared again, and
+// after the terminal was cleared.
+TEST(TtyBraille, EachUpdateLeavesThePictureOnTheTerminal)
+{
+    struct Step {
+        const char* text;
+        std::vector<std::pair<int, int>> flips;   // pixels turned over before the update
+        bool cleared = false;                     // the terminal cleared and the canvas told
+    };
+    const Step steps[] = {
+        {"the first picture", {{0, 0}, {639, 199}, {320, 100}}},
+        {"a cell's right pixel", {{3, 5}}},
+        {"a cell's bottom row", {{10, 7}}},
+        {"the next cell's first pixel", {{4, 8}}},
+        {"the last column", {{639, 50}}},
+        {"the last row", {{200, 199}}},
+        {"the bottom-right pixel cleared", {{639, 199}}},
+        {"either side of 64 cells", {{127, 40}, {128, 40}}},
+        {"a pixel set and another cleared in one cell", {{320, 100}, {321, 101}}},
+        {"three cells apart, then one", {{100, 60}, {106, 60}, {110, 60}}},
+        {"nothing", {}},
+        {"after a clear", {{500, 150}}, true},
+        {"the same pixel back", {{500, 150}}},
+    };
+    Picture p;
+    ModelTerminal term(323, 53);
+    BrailleCanvas canvas;
+    for (const Step& s : steps) {
+        for (auto [x, y] : s.flips)
+            p.bits[y * kStride + x / 8] ^= static_cast<uint8_t>(0x80 >> (x % 8));
+        if (s.cleared) {
+            term.Apply("\x1b[2J");
+            canvas.Invalidate();
+        }
+        std::string out;
+        canvas.Update(p.bits, 2, 1, &out);
+        term.Apply(out);
+        for (int row = 0; row < kBrailleRows; ++row)
+            for (int col = 0; col < kBrailleCols; ++col)
+                ASSERT_EQ(term.At(2 + col, 1 + row), Braille(BrailleDots(p.bits, col, row)))
+                    << s.text << ": cell " << col << ", " << row;
+        EXPECT_EQ(out.empty(), s.flips.empty()) << s.text;
+    }
+}
+
 TEST(TtyBraille, TooSmallMessageIsCentredAndFits)
 {
     struct SizeCase {

@@ -62,13 +62,16 @@ TEST(TtySixel, BytesAreThoseOfThePlainDefinition)
     struct Case {
         const char* text;
         int cols, rows, cellW, cellH;
-        int fill;   // 0: random, 1: all ink, 2: all glass, 3: ink at each row's ends alone
+        int fill;   // 0: random, 1: all ink, 2: all glass, 3: ink at each row's ends alone,
+                    // 4: every pixel unlike its neighbours, the most runs a band can have
     };
     const Case cases[] = {
         {"xterm at scale 2", 230, 40, 6, 13, 0},   {"kitty at scale 3", 200, 60, 10, 20, 0},
         {"konsole at scale 1", 100, 16, 8, 17, 0}, {"foot at scale 2", 150, 40, 12, 25, 0},
         {"an odd cell", 97, 31, 7, 15, 0},         {"all ink", 230, 40, 6, 13, 1},
         {"all glass", 100, 16, 8, 17, 2},          {"long runs between short ones", 230, 40, 6, 13, 3},
+        {"alternating pixels at scale 1", 100, 16, 8, 17, 4},
+        {"alternating pixels, padding of 27", 50, 30, 29, 15, 4},
     };
     const Palette palette = PaletteFor(true);
     uint32_t seed = 99;
@@ -84,11 +87,16 @@ TEST(TtySixel, BytesAreThoseOfThePlainDefinition)
             for (int y = 0; y < 200; ++y)
                 for (int x = 0; x < 80; ++x)
                     bits[y * 80 + x] = x == 0 ? 0xA0 : x == 79 ? 0x05 : 0;
+        if (c.fill == 4)
+            for (int y = 0; y < 200; ++y)
+                std::fill_n(&bits[y * 80], 80, y % 2 ? 0x55 : 0xAA);
         const PixelLayout l = FitPixels(c.cols, c.rows, c.cellW, c.cellH, 0, 0);
         ASSERT_GT(l.scale, 0) << c.text;
         const int first = l.y0 / l.cellH * l.cellH, end = l.y0 + 200 * l.scale;
-        // The whole picture, whole cell rows, and updates of whole bands reaching below it.
-        const int ranges[][2] = {{first, end}, {first + l.cellH, first + 3 * l.cellH}, {end - 7, end}, {end - 12, end + 5}};
+        // The whole picture, whole cell rows, updates of whole bands reaching below it, and bands
+        // of one row.
+        const int ranges[][2] = {{first, end},      {first + l.cellH, first + 3 * l.cellH}, {end - 7, end},
+                                 {end - 12, end + 5}, {end - 1, end},                          {first, first + 1}};
         for (const auto& [top, bottom] : ranges) {
             std::string out;
             AppendSixel(&out, bits.data(), l, palette, top, bottom);
