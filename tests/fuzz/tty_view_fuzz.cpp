@@ -107,9 +107,10 @@ struct SixelTerminal {
                 for (int k = 0; k < count; ++k, ++x)
                     for (int dy = 0; dy < 6; ++dy)
                         if ((sixel - 0x3F) >> dy & 1) {
-                            const int px0 = ox + x, py = oy + y + dy;
-                            Check(px0 >= 0 && px0 < width && py >= 0 && py < height, "a pixel outside the image's room");
-                            px[static_cast<size_t>(py * width + px0)] = static_cast<uint8_t>(colour + 1);
+                            const int tx = ox + x, ty = oy + y + dy;
+                            Check(tx >= 0 && tx < width && ty >= 0 && ty < height,
+                                  "a pixel past the image's width or in the last text row");
+                            px[static_cast<size_t>(ty * width + tx)] = static_cast<uint8_t>(colour + 1);
                         }
             }
         }
