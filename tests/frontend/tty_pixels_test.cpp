@@ -158,6 +158,10 @@ TEST(TtyPixels, CellSizeFromTheKernelThenTheAnswers)
     cell.cellH = 18;
     area.areaW = 1600;
     area.areaH = 1000;
+    // The answers' numbers go to 99999: 200 such cells would overflow the picture's sums.
+    TerminalReplies huge, hugeArea;
+    huge.cellW = huge.cellH = 99999;
+    hugeArea.areaW = hugeArea.areaH = 99999;
     struct Case {
         const char* text;
         int pxW, pxH;
@@ -170,6 +174,8 @@ TEST(TtyPixels, CellSizeFromTheKernelThenTheAnswers)
         {"a cell size answer", 0, 0, cell, true, 9, 18},
         {"a text area answer", 0, 0, area, true, 8, 20},
         {"nothing", 0, 0, TerminalReplies{}, false, 0, 0},
+        {"a cell larger than any window", 0, 0, huge, false, 0, 0},
+        {"a text area larger than any window", 0, 0, hugeArea, false, 0, 0},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;

@@ -1,5 +1,6 @@
 #include "frontend/tty/tty_settings.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,13 +72,17 @@ TerminalKind ReadTerminalKind(const Settings& from)
 
 bool CellPixels(int cols, int rows, int pxW, int pxH, const TerminalReplies& r, int* cellW, int* cellH)
 {
+    // No window is wider or taller than the kernel's window size can say; an answer that makes
+    // the text area larger is not believed, and the picture's sums stay within an int.
+    constexpr int64_t kMostPixels = 65535;
+    const auto fits = [&](int64_t w, int64_t h) { return w * cols <= kMostPixels && h * rows <= kMostPixels; };
     if (cols > 0 && rows > 0 && pxW >= cols && pxH >= rows) {
         *cellW = pxW / cols;
         *cellH = pxH / rows;
-    } else if (r.cellW > 0 && r.cellH > 0) {
+    } else if (r.cellW > 0 && r.cellH > 0 && fits(r.cellW, r.cellH)) {
         *cellW = r.cellW;
         *cellH = r.cellH;
-    } else if (cols > 0 && rows > 0 && r.areaW >= cols && r.areaH >= rows) {
+    } else if (cols > 0 && rows > 0 && r.areaW >= cols && r.areaH >= rows && fits(r.areaW / cols, r.areaH / rows)) {
         *cellW = r.areaW / cols;
         *cellH = r.areaH / rows;
     } else {

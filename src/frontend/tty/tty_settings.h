@@ -39,7 +39,8 @@ bool ParseTtySettings(const char* graphics, const char* palette, const char* esc
 bool ReadTtySettings(const Settings& from, TtySettings* settings, std::string* error);
 
 // A cell's size in pixels: the kernel's window size where the terminal filled it in, else the
-// terminal's answers. False when nothing told it.
+// terminal's answers. False when nothing told it, or the answers make a text area larger than a
+// window can be.
 bool CellPixels(int cols, int rows, int pxW, int pxH, const TerminalReplies& r, int* cellW, int* cellH);
 
 // The way of drawing: the one asked for, or the best the answers offer (kitty's protocol keeps
