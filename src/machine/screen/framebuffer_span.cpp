@@ -271,20 +271,33 @@ inline uint8_t Bits8(const uint8_t* src, int size, int at)
 // Rows of n > sizeof(T) bytes whose source starts at byte q0 (-1 or more) of rows of `size`
 // bytes: the first lane takes byte -1 as 0, and the last takes the byte past the row as 0
 // where a shifted read would reach it, so no read leaves the row.
-template <typename T, Op kOp, typename Source>
+template <typename T, Op kOp, bool kBefore, typename Source>
 [[gnu::always_inline]] inline void PutLaneRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
                                                int n, int size, int q0, bool shifted, const Source& source,
                                                uint8_t firstMask, uint8_t lastMask)
 {
     constexpr int k = sizeof(T);
     const MaskedEnds<T, kOp> ends{EdgeLane<T>(0, firstMask), EdgeLane<T>(k - 1, lastMask)};
-    const bool before = q0 < 0, past = shifted && q0 + n == size;
+    const bool past = shifted && q0 + n == size;
     const int end = q0 + n - k;   // the last lane's source
     for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
-        const T first = before ? source.Before(src) : source(src + q0);
+        const T first = kBefore ? source.Before(src) : source(src + q0);
         const T last = past ? source.Ending(src + end) : source(src + end);
         LaneRow<T, kOp>(dst, n, src, q0, source, first, last, ends);
     }
+}
+
+// The loop for a source from before the row or within it, decided once.
+template <typename T, Op kOp, typename Source>
+[[gnu::always_inline]] inline void PutLaneRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rows,
+                                               int n, int size, int q0, bool shifted, const Source& source,
+                                               uint8_t firstMask, uint8_t lastMask)
+{
+    if (q0 < 0)
+        return PutLaneRows<T, kOp, true>(dst, dstStride, src, srcStride, rows, n, size, q0, shifted, source, firstMask,
+                                         lastMask);
+    PutLaneRows<T, kOp, false>(dst, dstStride, src, srcStride, rows, n, size, q0, shifted, source, firstMask,
+                               lastMask);
 }
 
 template <typename T, Op kOp>
