@@ -26,6 +26,8 @@ const char kSixel[] = "\x1bP0;1;0q", kKitty[] = "\x1b_Ga=T";
 
 const Terminal kTerminals[] = {
     {"kitty", "auto", std::string(kKittyOk) + "\x1b[6;20;10t\x1b[?62;c", {}, 200, 60, 10, 20, kKitty, 3},
+    // A window across screens wide enough for scale 17, past the widest image kitty takes.
+    {"kitty across screens", "auto", std::string(kKittyOk) + "\x1b[6;20;10t\x1b[?62;c", {}, 1100, 200, 10, 20, kKitty, 15},
     // konsole answers the kitty query and lists sixel; its cells are 17 pixels high.
     {"konsole at scale 1", "auto", std::string(kKittyOk) + "\x1b[6;17;8t\x1b[?62;4c", kKonsole, 100, 16, 8, 17, kKitty, 1},
     {"konsole at scale 2", "auto", std::string(kKittyOk) + "\x1b[6;17;8t\x1b[?62;4c", kKonsole, 170, 27, 8, 17, kKitty, 2},

@@ -144,6 +144,9 @@ bool ModelTerminal::Kitty(const std::string& command, std::string* why)
     p.h = std::atoi(first_["v"].c_str());
     if (p.x >= cellW_ || p.y >= cellH_)
         return *why = "an offset past its cell: " + control, false;
+    // kitty refuses an image past 10000 pixels either way ("Image too large"), quietly with q=2.
+    if (p.w > 10000 || p.h > 10000)
+        return *why = "an image kitty refuses as too large: " + control, false;
     const std::string packed = Base64Decode(data_);
     std::string rgb(static_cast<size_t>(p.w) * p.h * 3, '\0');
     uLongf size = static_cast<uLongf>(rgb.size());

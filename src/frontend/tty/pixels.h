@@ -56,6 +56,8 @@ void AppendKittyBands(std::string* out, const uint8_t* bits, const PixelLayout& 
                       const std::vector<int>& cellRows, bool replace);
 // Removes every image on the screen, as a new layout starts.
 void AppendKittyClear(std::string* out);
+// kitty refuses an image wider or taller than this.
+constexpr int kKittyLargestImage = 10000;
 
 // What the terminal shows, so that an update sends only the parts that changed.
 class PixelCanvas {

@@ -155,7 +155,8 @@ void TtyFrontend::Layout()
         CellPixels(cols_, rows_, pxW, pxH, parser_.Replies(), &cellW, &cellH);
         const TerminalReplies& r = parser_.Replies();
         const bool sixel = graphics_ == TtyGraphics::Sixel;
-        const int maxW = sixel ? r.sixelMaxW : 0, maxH = sixel ? r.sixelMaxH : 0;
+        // A kitty band is a cell row high, so only its width can reach kitty's limit.
+        const int maxW = sixel ? r.sixelMaxW : kKittyLargestImage, maxH = sixel ? r.sixelMaxH : 0;
         layout_ = FitPixels(cols_, rows_, cellW, cellH, maxW, maxH);
         fits_ = layout_.scale > 0;
         shortfall_ = ShortfallOf(cols_, rows_, cellW, cellH, maxW, maxH);
