@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ pkg-config libpng-dev libsdl2-dev libgtest-dev l
           libbenchmark-dev xvfb xauth xdotool x11-xserver-utils tmux screen valgrind
           clang-14 libclang-rt-14-dev
           emscripten node-acorn chromium python3 brotli
-          zlib1g-dev xterm konsole x11-apps ncurses-term foot-terminfo
+          zlib1g-dev xterm konsole kitty libgl1-mesa-dri x11-apps ncurses-term foot-terminfo
           groff man-db desktop-file-utils appstream dpkg-dev file x11-utils
           libdbus-1-dev dbus-daemon python3-dbus python3-gi "$@")
 missing=()
