@@ -209,3 +209,55 @@ TEST(TtyKitty, LargeBandsGoInChunksThatDecodeToTheImage)
 }
 
 }  // namespace
+
+// What a terminal shows after each update of a canvas, against each terminal pixel's colour:
+// the layouts at the edges (cells of one pixel, so bands of one terminal row; cells taller
+// than the picture; odd cells whose bands start inside screen rows; the widest kitty takes),
+// screens of runs, patterns and noise changed in parts, a palette of one colour, and a terminal
+// that keeps one image a cell.
+TEST(TtyKitty, UpdatesOfEveryLayoutShowTheScreen)
+{
+    const struct {
+        int cols, rows, cellW, cellH, scale;
+        bool oneImagePerCell;
+    } layouts[] = {
+        {640, 201, 1, 1, 1, false}, {1920, 601, 1, 1, 3, true}, {70, 3, 10, 400, 1, false},
+        {200, 34, 7, 13, 2, true},  {140, 230, 14, 3, 3, false}, {970, 152, 10, 20, 15, true},
+    };
+    const Palette lcd = PaletteFor(true), one = {{9, 9, 9}, {9, 9, 9}, {1, 2, 3}};
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (const auto& c : layouts)
+        for (const Palette& palette : {lcd, one}) {
+            const PixelLayout l = FitPixels(c.cols, c.rows, c.cellW, c.cellH, kKittyLargestImage, 0);
+            ASSERT_EQ(l.scale, c.scale) << c.cols << "x" << c.rows;
+            PixelCanvas canvas(TtyGraphics::Kitty, palette);
+            ModelTerminal terminal(c.cols, c.rows, c.cellW, c.cellH, {c.oneImagePerCell, false});
+            std::string all;
+            Screen screen = Made(5);
+            for (int frame = 0; frame < 4; ++frame) {
+                if (frame == 1) {   // a few rows anew
+                    for (int k = 0; k < 3; ++k) {
+                        const int y = static_cast<int>(next() % 200);
+                        for (int i = 0; i < 80; ++i)
+                            screen[static_cast<size_t>(y * 80 + i)] = static_cast<uint8_t>(next());
+                    }
+                } else if (frame > 1) {
+                    screen = Made(frame == 2 ? 3 : 6);
+                }
+                canvas.Update(screen.data(), l, &all);
+                std::string why;
+                ASSERT_TRUE(terminal.Apply(all, &why)) << why;
+                const std::vector<int> shown = terminal.Pixels();
+                for (int y = 0; y < terminal.Height(); ++y)
+                    for (int x = 0; x < terminal.Width(); ++x) {
+                        const int colour = PixelColour(screen.data(), l, x, y);
+                        const Rgb rgb = colour == 1 ? palette.on : palette.off;
+                        const int want = colour == 2 ? -1 : rgb.r << 16 | rgb.g << 8 | rgb.b;
+                        ASSERT_EQ(shown[static_cast<size_t>(y) * terminal.Width() + x], want)
+                            << c.cols << "x" << c.rows << " cells of " << c.cellW << "x" << c.cellH << ", frame "
+                            << frame << ", pixel " << x << "," << y;
+                    }
+            }
+        }
+}
