@@ -9,7 +9,8 @@ scale=${FUZZ_SCALE:-1}
 cd "$(dirname "$0")/.."
 # About a minute each on one core of the machine CI runs on.
 declare -A runs=([config_load_fuzz]=120000 [config_roundtrip_fuzz]=25000 [dos_path_fuzz]=150000
-                 [key_stream_fuzz]=12000 [tty_keys_fuzz]=400000 [tty_view_fuzz]=1000)
+                 [key_stream_fuzz]=12000 [tty_keys_fuzz]=400000 [tty_view_fuzz]=1000
+                 [kitty_picture_fuzz]=15000)
 mkdir -p fuzz-findings
 # A quarantine of 64 MB still holds every block freed during an input many times over; the
 # default 256 MB only costs page faults. Ten frames of each allocation's stack are kept for the
