@@ -7,6 +7,7 @@
 
 #include "machine/screen/fonts.h"
 #include "machine/screen/framebuffer_span.h"
+#include "support/vector_units.h"
 #include "framebuffer_test_util.h"
 
 namespace {
@@ -159,12 +160,6 @@ TEST_P(ModelTest, ByteWiseDrawingMatchesPixelWiseDrawing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, ModelTest,
-                         ::testing::Values(fbspan::Unit::Plain, fbspan::Unit::Avx2, fbspan::Unit::Avx512),
-                         [](const auto& info) {
-                             return std::string(info.param == fbspan::Unit::Plain  ? "Plain"
-                                                : info.param == fbspan::Unit::Avx2 ? "Avx2"
-                                                                                  : "Avx512");
-                         });
+INSTANTIATE_TEST_SUITE_P(Units, ModelTest, VectorUnits(), VectorUnitName);
 
 }  // namespace

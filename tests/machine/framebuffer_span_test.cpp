@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/screen/framebuffer_span.h"
+#include "support/vector_units.h"
 
 namespace {
 
@@ -206,12 +207,6 @@ TEST_P(SpanTest, PutRowsMatchTheBitModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, SpanTest,
-                         ::testing::Values(fbspan::Unit::Plain, fbspan::Unit::Avx2, fbspan::Unit::Avx512),
-                         [](const auto& info) {
-                             return std::string(info.param == fbspan::Unit::Plain  ? "Plain"
-                                                : info.param == fbspan::Unit::Avx2 ? "Avx2"
-                                                                                  : "Avx512");
-                         });
+INSTANTIATE_TEST_SUITE_P(Units, SpanTest, VectorUnits(), VectorUnitName);
 
 }  // namespace
