@@ -8,15 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "os/windows/wide.h"
+
 namespace {
-std::string Narrow(const std::wstring& w)
-{
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
+using os::windows::Narrow;
 
 BOOL CALLBACK PrintText(HWND child, LPARAM)
 {

@@ -10,17 +10,9 @@
 #include <string>
 
 #include "os/file.h"
+#include "os/windows/wide.h"
 
-namespace {
-std::wstring Wide(const char* utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-}  // namespace
+using os::windows::Wide;
 
 int main(int argc, char** argv)
 {

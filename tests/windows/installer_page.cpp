@@ -8,24 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-std::wstring Wide(const char* s)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s, -1, out.data(), n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
+#include "os/windows/wide.h"
 
-std::string Narrow(const std::wstring& w)
-{
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
+namespace {
+using os::windows::Narrow;
+using os::windows::Wide;
 
 std::wstring Text(HWND window)
 {
